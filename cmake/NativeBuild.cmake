@@ -1,0 +1,53 @@
+# Native build: the Win32-free core under sanitizers, its unit tests and fuzz
+# target, and the Windows builds whose tests run under Wine.
+include(CTest)
+include(ExternalProject)
+
+set(VLM_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+
+add_library(vlmcore STATIC ${VLM_CORE_SOURCES})
+target_include_directories(vlmcore PUBLIC src)
+target_compile_options(vlmcore PRIVATE ${VLM_WARNINGS} ${VLM_SANITIZE})
+target_link_options(vlmcore PUBLIC ${VLM_SANITIZE})
+
+find_package(GTest REQUIRED)
+file(GLOB VLM_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
+add_executable(unit_tests ${VLM_UNIT_TESTS})
+target_compile_options(unit_tests PRIVATE ${VLM_WARNINGS} ${VLM_SANITIZE})
+target_link_libraries(unit_tests PRIVATE vlmcore GTest::gtest_main)
+include(GoogleTest)
+gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 60)
+
+# libFuzzer needs clang; the target runs for a bounded time as a test.
+find_program(VLM_CLANGXX NAMES clang++ clang++-14)
+if(VLM_CLANGXX)
+  set(VLM_FUZZ_EXE ${CMAKE_BINARY_DIR}/fuzz_profile)
+  set(VLM_FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_profile.cpp
+      ${CMAKE_SOURCE_DIR}/src/common/profile_engine.cpp ${CMAKE_SOURCE_DIR}/src/common/strutil.cpp)
+  add_custom_command(OUTPUT ${VLM_FUZZ_EXE}
+    COMMAND ${VLM_CLANGXX} -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined
+            -I${CMAKE_SOURCE_DIR}/src ${VLM_FUZZ_SOURCES} -o ${VLM_FUZZ_EXE}
+    DEPENDS ${VLM_FUZZ_SOURCES} ${CMAKE_SOURCE_DIR}/src/common/profile_engine.h
+    COMMENT "Building the profile fuzz target")
+  add_custom_target(fuzz_profile ALL DEPENDS ${VLM_FUZZ_EXE})
+  add_test(NAME fuzz.profile
+    COMMAND ${VLM_FUZZ_EXE} -max_total_time=30 -rss_limit_mb=1024
+            ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus)
+endif()
+
+# The Windows builds: i686 is the product, x86_64 runs the same sources under
+# 64-bit Wine on machines that cannot run 32-bit x86 code.
+foreach(arch i686 x86_64)
+  ExternalProject_Add(win_${arch}
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/win_${arch}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-${arch}.cmake
+               -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+               -DVLM_PAYLOAD_DIR=${VLM_PAYLOAD_DIR}
+               "-DVLM_VENDOR_DEFINES=${VLM_VENDOR_DEFINES}"
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    TEST_COMMAND "")
+endforeach()
+
+include(${CMAKE_SOURCE_DIR}/tests/wine/WineTests.cmake)

@@ -1,0 +1,34 @@
+// Session log texts.
+#include "logformat.h"
+
+#include "product.h"
+#include "strutil.h"
+#include "vendor.h"
+
+char *FormatTimeStampParts(char *pszBuf, size_t nCapacity, int nYear, int nMonth, int nDay,
+                           int nHour, int nMinute, int nSecond)
+{
+    char cHalf = nHour >= 12 ? 'p' : 'a';
+    unsigned nHour12 = unsigned(nHour % 12 == 0 ? 12 : nHour % 12);
+    FormatN(pszBuf, nCapacity, "%04d-%02u-%02d %02u:%02u:%02u%cm", nYear, unsigned(nMonth), nDay,
+            nHour12, unsigned(nMinute), unsigned(nSecond), cHalf);
+    return pszBuf;
+}
+
+bool FormatLogBannerLine(int nLine, char *pszBuf, size_t nCapacity, const char *pszPlatformText,
+                         const char *pszLogPath)
+{
+    static const char *const s_aNotice[] = {VLM_BANNER_LINE2, VLM_BANNER_LINE3, VLM_BANNER_LINE4,
+                                            VLM_BANNER_LINE5, VLM_BANNER_LINE6};
+    if (nLine == 1)
+        FormatN(pszBuf, nCapacity, "%s version %s", PRODUCT_NAME, PRODUCT_VERSION);
+    else if (nLine >= 2 && nLine <= 6)
+        StrCopyN(pszBuf, s_aNotice[nLine - 2], nCapacity);
+    else if (nLine == 7)
+        StrCopyN(pszBuf, pszPlatformText, nCapacity);
+    else if (nLine == 8)
+        FormatN(pszBuf, nCapacity, "Session Log File: %s", pszLogPath);
+    else
+        return false;
+    return true;
+}

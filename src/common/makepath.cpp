@@ -1,0 +1,67 @@
+// Creating every missing folder of an absolute path.
+#include "makepath.h"
+
+#include "../shell/msgbox.h"
+#include "strutil.h"
+
+#include <cstring>
+
+namespace
+{
+
+// Folders are only made within this length, leaving room below the last one
+// for the file names the installer puts there.
+constexpr size_t WALK_LIMIT = 235;
+
+void Report(HWND hOwner, bool bReport, const char *pszFormat, const char *pszPath)
+{
+    if (bReport)
+        ShowMessageF(hOwner, CAPTION_PRODUCT, MB_OK | MB_ICONERROR, pszFormat, pszPath);
+}
+
+const char COULD_NOT[] = "The Path you Specified:\n%s\ncould not be created.";
+
+} // namespace
+
+bool MakePath(HWND hOwner, const char *pszPath, bool bReport)
+{
+    char szPath[MAX_PATH];
+    StrCopyN(szPath, pszPath, sizeof szPath);
+    szPath[0] = AsciiUpper(szPath[0]);
+    if (szPath[0] < 'A' || szPath[0] > 'Z') {
+        Report(hOwner, bReport,
+               "The Path you Specified:\n%s\ncould not be created because it does not include a "
+               "valid drive letter.",
+               szPath);
+        return false;
+    }
+    char szSaved[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof szSaved, szSaved);
+    TrimEndBackslash(szPath);
+
+    bool bOk = true;
+    size_t nLen = strlen(szPath);
+    for (size_t i = 1; i <= nLen && i <= WALK_LIMIT; i++) {
+        if (szPath[i] != '\\' && szPath[i] != '\0')
+            continue;
+        if (szPath[i - 1] == ':')
+            continue;
+        char c = szPath[i];
+        szPath[i] = '\0';
+        CreateDirectoryA(szPath, nullptr);
+        // Existence is judged by entering the folder: a file of that name fails.
+        bOk = SetCurrentDirectoryA(szPath) != FALSE;
+        if (!bOk)
+            Report(hOwner, bReport, COULD_NOT, szPath);
+        szPath[i] = c;
+        if (!bOk)
+            break;
+    }
+    // A last folder beyond the walk was not made: that is no success.
+    if (bOk && nLen > WALK_LIMIT) {
+        Report(hOwner, bReport, COULD_NOT, szPath);
+        bOk = false;
+    }
+    SetCurrentDirectoryA(szSaved);
+    return bOk;
+}

@@ -1,0 +1,8 @@
+// Creating every missing folder of an absolute path.
+#pragma once
+
+#include <windows.h>
+
+// With bReport, each failure is shown in a message box owned by hOwner.
+// The current drive and folder are left as they were.
+bool MakePath(HWND hOwner, const char *pszPath, bool bReport);

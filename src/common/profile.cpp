@@ -1,0 +1,299 @@
+// Configuration file I/O around the line rules of profile_engine.cpp.
+//
+// The writer never edits in place: it writes the changed copy into a
+// temporary file and copies that back. bProfileBusy keeps a message handler
+// that runs during a wait from starting another profile routine half-way.
+#include "profile.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include "../shell/settings.h"
+#include "../shell/waits.h"
+#include "profile_engine.h"
+#include "sessionlog.h"
+#include "strutil.h"
+
+int bProfileBusy = 0;
+
+namespace
+{
+
+constexpr unsigned NUMBER_TEXT = 128;
+constexpr int COPY_TRIES = 5;
+
+void EnterProfile()
+{
+    while (bProfileBusy)
+        PumpWait(20);
+    bProfileBusy = 1;
+}
+
+const char *OrNull(const char *psz)
+{
+    return psz ? psz : "NULL";
+}
+
+void ErrnoText(char *pszBuf, size_t nCapacity)
+{
+    FormatErrorText("Error: ", pszBuf, nCapacity, DWORD(errno));
+}
+
+class FileSource final : public ProfileSource
+{
+  public:
+    explicit FileSource(FILE *fp) : m_fp(fp) {}
+    bool ReadPiece(char *pszBuf, int nCapacity) override
+    {
+        return fgets(pszBuf, nCapacity, m_fp) != nullptr;
+    }
+
+  private:
+    FILE *m_fp;
+};
+
+struct WriteContext {
+    const char *pszSection, *pszKey, *pszValue, *pszPath;
+};
+
+void LogWriteProblem(const WriteContext &ctx, const char *pszFormat, ...) VLM_PRINTF(2, 3);
+void LogWriteProblem(const WriteContext &ctx, const char *pszFormat, ...)
+{
+    char szMessage[2048];
+    va_list args;
+    va_start(args, pszFormat);
+    FormatV(szMessage, sizeof szMessage, pszFormat, args);
+    va_end(args);
+    WriteSessionLog(
+        1, 1, "My_WritePrivateProfileString, version %s, error\r\n[%s]\r\n%s=%s\r\n%s\r\n%s\r\n",
+        PRODUCT_VERSION, OrNull(ctx.pszSection), OrNull(ctx.pszKey), OrNull(ctx.pszValue),
+        ctx.pszPath, szMessage);
+}
+
+// Unbuffered, so that a failed line write is seen at the line that failed.
+class TempFileSink final : public ProfileSink
+{
+  public:
+    TempFileSink(HANDLE hFile, const char *pszTmp, const WriteContext &ctx)
+        : m_hFile(hFile), m_pszTmp(pszTmp), m_ctx(ctx)
+    {
+    }
+    bool Write(const char *pszText, int nWrite) override
+    {
+        DWORD dwLen = DWORD(strlen(pszText)), dwDone = 0;
+        if (WriteFile(m_hFile, pszText, dwLen, &dwDone, nullptr) && dwDone == dwLen)
+            return true;
+        LogWriteProblem(m_ctx, "fputs[%i](%s)==EOF.", nWrite, m_pszTmp);
+        return false;
+    }
+
+  private:
+    HANDLE m_hFile;
+    const char *m_pszTmp;
+    const WriteContext &m_ctx;
+};
+
+// The folder and file checks that precede every write; they concern the
+// installation folder whatever file is written.
+void CheckFolderAndFile(const WriteContext &ctx)
+{
+    char szErr[512];
+    const char *pszDir = InstallSettings.szThisComputersDir;
+    errno = 0;
+    if (_access(pszDir, 0) != 0) {
+        ErrnoText(szErr, sizeof szErr);
+        LogWriteProblem(
+            ctx,
+            "access(szThisComputersDir,0) says [%s] does not exist.\r\n%s\r\nWe will try "
+            "to create it now.",
+            pszDir, szErr);
+        _mkdir(pszDir);
+    }
+    errno = 0;
+    if (_access(pszDir, 6) != 0) {
+        ErrnoText(szErr, sizeof szErr);
+        LogWriteProblem(ctx,
+                        "access(szThisComputersDir,6) says we do not have read-write permission to "
+                        "[%s].\r\n%s\r\nWe will try to chmod so we can read and write it.",
+                        pszDir, szErr);
+        _chmod(pszDir, _S_IREAD | _S_IWRITE);
+    }
+    errno = 0;
+    if (_access(ctx.pszPath, 0) != 0) {
+        ErrnoText(szErr, sizeof szErr);
+        LogWriteProblem(ctx,
+                        "access(pszProgramIni,0) says [%s] does not exist.\r\n%s\r\nWe will try to "
+                        "create it now.",
+                        ctx.pszPath, szErr);
+        errno = 0;
+        int fd =
+            _open(ctx.pszPath, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
+        ErrnoText(szErr, sizeof szErr);
+        if (fd >= 0) {
+            _close(fd);
+            LogWriteProblem(ctx, "open(pszProgramIni) says [%s] was created.\r\n%s", ctx.pszPath,
+                            szErr);
+        } else {
+            LogWriteProblem(ctx, "open(pszProgramIni) says [%s] could not be created.\r\n%s",
+                            ctx.pszPath, szErr);
+        }
+    }
+    errno = 0;
+    if (_access(ctx.pszPath, 6) != 0) {
+        LogWriteProblem(ctx,
+                        "access(pszProgramIni,6) says we do not have read-write permission to "
+                        "[%s].\r\nWe will try to chmod so we can read and write it.",
+                        ctx.pszPath);
+        _chmod(ctx.pszPath, _S_IREAD | _S_IWRITE);
+    }
+}
+
+int WriteLocked(const WriteContext &ctx)
+{
+    CheckFolderAndFile(ctx);
+    char szTmp[PROFILE_TEXT];
+    ProfileTempPath(ctx.pszPath, szTmp, sizeof szTmp);
+
+    FILE *fpIn = fopen(ctx.pszPath, "rt");
+    if (!fpIn) {
+        LogWriteProblem(ctx,
+                        "fopen(pszProgramIni,r) could not open [%s].\r\nWe are forced to "
+                        "return(FALSE).",
+                        ctx.pszPath);
+        return 0;
+    }
+    HANDLE hTmp = CreateFileA(szTmp, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hTmp == INVALID_HANDLE_VALUE) {
+        fclose(fpIn);
+        LogWriteProblem(ctx,
+                        "fopen(szProgramTmp,wbc) could not open [%s].\r\nWe are forced to "
+                        "return(FALSE).",
+                        szTmp);
+        return 0;
+    }
+    FileSource src(fpIn);
+    TempFileSink sink(hTmp, szTmp, ctx);
+    int nFailed = ProfileRewrite(src, sink, ctx.pszSection, ctx.pszKey, ctx.pszValue);
+    fclose(fpIn);
+    if (!FlushFileBuffers(hTmp) && !nFailed) {
+        LogWriteProblem(ctx, "fflush(%s)==EOF.", szTmp);
+        nFailed = 1;
+    }
+    CloseHandle(hTmp);
+    // A damaged copy must never replace the file.
+    if (nFailed)
+        return 0;
+
+    for (int nTry = 1; nTry <= COPY_TRIES; nTry++) {
+        if (CopyFileA(szTmp, ctx.pszPath, FALSE))
+            return 1;
+        char szErr[512];
+        FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
+        LogWriteProblem(ctx, "CopyFile try %i, could not copy\r\n%s\r\nto\r\n%s\r\n%s", nTry, szTmp,
+                        ctx.pszPath, szErr);
+        // A plain sleep: dispatching here could start another profile
+        // routine, which would wait for this one for ever.
+        Sleep(20);
+    }
+    return 0;
+}
+
+} // namespace
+
+void ProfileTempPath(const char *pszPath, char *pszTmp, unsigned nCapacity)
+{
+    StrCopyN(pszTmp, pszPath, nCapacity);
+    // Only a dot in the file name itself starts the extension.
+    char *pszName = strrchr(pszTmp, '\\');
+    char *pszDot = strrchr(pszName ? pszName : pszTmp, '.');
+    if (pszDot)
+        *pszDot = '\0';
+    StrCatN(pszTmp, ".TMP", nCapacity);
+}
+
+unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
+                                    const char *pszDefault, char *pszOut, unsigned nSize,
+                                    const char *pszPath)
+{
+    EnterProfile();
+    if (nSize > PROFILE_TEXT)
+        nSize = PROFILE_TEXT;
+    char szValue[PROFILE_TEXT] = "";
+    if (pszDefault)
+        StrCopyN(szValue, pszDefault, nSize);
+
+    if (FILE *fp = fopen(pszPath, "rt")) {
+        FileSource src(fp);
+        ProfileFindValue(src, pszSection, pszKey, szValue, nSize);
+        fclose(fp);
+    } else {
+        char szErr[512];
+        FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
+        WriteSessionLog(1, 1,
+                        "My_GetPrivateProfileString, version %s, error\r\n[%s]\r\nDefault:%s=%s\r\n"
+                        "%s\r\nfopen(pszProgramIni,r) could not open [%s].\r\n%s\r\nWe will "
+                        "return(%s)\r\n",
+                        PRODUCT_VERSION, OrNull(pszSection), OrNull(pszKey), OrNull(pszDefault),
+                        pszPath, pszPath, szErr, szValue);
+    }
+    if (nSize) {
+        memset(pszOut, 0, nSize);
+        StrCopyN(pszOut, szValue, nSize);
+        TrimEnd(pszOut);
+    }
+    bProfileBusy = 0;
+    return unsigned(strlen(nSize ? pszOut : ""));
+}
+
+int My_WritePrivateProfileString(const char *pszSection, const char *pszKey, const char *pszValue,
+                                 const char *pszPath)
+{
+    EnterProfile();
+    int nResult = WriteLocked(WriteContext{pszSection, pszKey, pszValue, pszPath});
+    bProfileBusy = 0;
+    return nResult;
+}
+
+int32_t My_GetPrivateProfileInt(const char *pszSection, const char *pszKey, int32_t nDefault,
+                                const char *pszPath)
+{
+    char szDefault[NUMBER_TEXT], szValue[NUMBER_TEXT];
+    FormatN(szDefault, sizeof szDefault, "%i", int(nDefault));
+    My_GetPrivateProfileString(pszSection, pszKey, szDefault, szValue, sizeof szValue, pszPath);
+    return int32_t(strtol(szValue, nullptr, 10));
+}
+
+uint32_t My_GetPrivateProfileULong(const char *pszSection, const char *pszKey, uint32_t dwDefault,
+                                   const char *pszPath)
+{
+    char szDefault[NUMBER_TEXT], szValue[NUMBER_TEXT];
+    FormatN(szDefault, sizeof szDefault, "%lu", static_cast<unsigned long>(dwDefault));
+    My_GetPrivateProfileString(pszSection, pszKey, szDefault, szValue, sizeof szValue, pszPath);
+    return uint32_t(strtoul(szValue, nullptr, 0));
+}
+
+int My_WritePrivateProfileInt(const char *pszSection, const char *pszKey, int32_t nValue,
+                              const char *pszPath)
+{
+    char szValue[NUMBER_TEXT];
+    FormatN(szValue, sizeof szValue, "%i", int(nValue));
+    return My_WritePrivateProfileString(pszSection, pszKey, szValue, pszPath);
+}
+
+int My_WritePrivateProfileULong(const char *pszSection, const char *pszKey, uint32_t dwValue,
+                                const char *pszPath)
+{
+    char szValue[NUMBER_TEXT];
+    FormatN(szValue, sizeof szValue, "%lu", static_cast<unsigned long>(dwValue));
+    return My_WritePrivateProfileString(pszSection, pszKey, szValue, pszPath);
+}

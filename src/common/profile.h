@@ -1,0 +1,24 @@
+// Reading and writing configuration files (vlmr.ini, printer INF files) with
+// the installer's own routines; problems go to the session log only.
+#pragma once
+
+#include <cstdint>
+
+extern int bProfileBusy;
+
+unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
+                                    const char *pszDefault, char *pszOut, unsigned nSize,
+                                    const char *pszPath);
+int My_WritePrivateProfileString(const char *pszSection, const char *pszKey, const char *pszValue,
+                                 const char *pszPath);
+int32_t My_GetPrivateProfileInt(const char *pszSection, const char *pszKey, int32_t nDefault,
+                                const char *pszPath);
+uint32_t My_GetPrivateProfileULong(const char *pszSection, const char *pszKey, uint32_t dwDefault,
+                                   const char *pszPath);
+int My_WritePrivateProfileInt(const char *pszSection, const char *pszKey, int32_t nValue,
+                              const char *pszPath);
+int My_WritePrivateProfileULong(const char *pszSection, const char *pszKey, uint32_t dwValue,
+                                const char *pszPath);
+
+// The temporary file beside pszPath: the extension replaced by ".TMP".
+void ProfileTempPath(const char *pszPath, char *pszTmp, unsigned nCapacity);

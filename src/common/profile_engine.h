@@ -1,0 +1,60 @@
+// Line rules of the configuration file reader and writer, working on text
+// pieces. The file I/O around them lives in profile.cpp. No Win32 here.
+#pragma once
+
+#include <cstddef>
+
+// Lines are taken in pieces as fgets takes them into a buffer of this size,
+// so a line of more than 258 characters counts as several lines.
+constexpr int PROFILE_PIECE = 259;
+constexpr size_t PROFILE_TEXT = 260; // section names, keys, values
+
+class ProfileSource
+{
+  public:
+    // Like fgets: up to nCapacity - 1 characters, through the next line feed.
+    // False at the end of the input.
+    virtual bool ReadPiece(char *pszBuf, int nCapacity) = 0;
+
+  protected:
+    ~ProfileSource() = default;
+};
+
+class ProfileSink
+{
+  public:
+    // nWrite numbers the kind of write (1 to 10) for the failure log.
+    // Returns false when the text could not be written in full.
+    virtual bool Write(const char *pszText, int nWrite) = 0;
+
+  protected:
+    ~ProfileSink() = default;
+};
+
+// Looks for the key in the first section of that name. On a key line with at
+// least one character after its "=", copies that text (bounded by nCapacity)
+// into pszValue and returns true; otherwise leaves pszValue alone.
+bool ProfileFindValue(ProfileSource &src, const char *pszSection, const char *pszKey,
+                      char *pszValue, size_t nCapacity);
+
+// Copies the input to the sink, setting pszKey=pszValue in pszSection, or
+// dropping the whole section when key and value are both null. Returns the
+// number of writes that failed.
+int ProfileRewrite(ProfileSource &src, ProfileSink &sink, const char *pszSection,
+                   const char *pszKey, const char *pszValue);
+
+// Input read from memory as the C runtime reads a file opened in text mode:
+// CR LF becomes LF and a Ctrl-Z ends the file.
+class MemoryTextSource final : public ProfileSource
+{
+  public:
+    MemoryTextSource(const char *pData, size_t nSize) : m_pData(pData), m_nSize(nSize) {}
+    bool ReadPiece(char *pszBuf, int nCapacity) override;
+    size_t Tell() const { return m_nPos; }
+
+  private:
+    int NextChar();
+    const char *m_pData;
+    size_t m_nSize;
+    size_t m_nPos = 0;
+};

@@ -1,0 +1,166 @@
+// The session log. Entries from the GUI thread and the modem search thread
+// are serialised by one lock held from the size check to the close.
+#include "sessionlog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include "../shell/settings.h"
+#include "logformat.h"
+#include "profile.h"
+
+namespace
+{
+
+class LogLock
+{
+  public:
+    LogLock() { InitializeCriticalSection(&m_cs); }
+    void Enter() { EnterCriticalSection(&m_cs); }
+    void Leave() { LeaveCriticalSection(&m_cs); }
+
+  private:
+    CRITICAL_SECTION m_cs;
+};
+
+LogLock s_logLock;
+
+bool WriteText(int fd, const char *psz)
+{
+    unsigned n = unsigned(strlen(psz));
+    return _write(fd, psz, n) == int(n);
+}
+
+void WriteBannerLines(int fd, FILE *fp, const char *pszPath)
+{
+    char szLine[512];
+    for (int i = 1;
+         FormatLogBannerLine(i, szLine, sizeof szLine - 2, InstallSettings.szPlatformText, pszPath);
+         i++) {
+        StrCatN(szLine, "\r\n", sizeof szLine);
+        if (fp)
+            fputs(szLine, fp);
+        else
+            WriteText(fd, szLine);
+    }
+}
+
+void CreateWithBanner(const char *pszPath)
+{
+    int fd = _open(pszPath, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        return;
+    WriteBannerLines(fd, nullptr, pszPath);
+    char szStamp[LOG_STAMP_SIZE + 8];
+    FormatTimeStamp(szStamp, LOG_STAMP_SIZE);
+    StrCatN(szStamp, "\r\n\r\n", sizeof szStamp);
+    WriteText(fd, szStamp);
+    _close(fd);
+}
+
+// Keeps the newer part: a fresh banner, then the lines from about byte 10000.
+void CutBack(const char *pszPath)
+{
+    char szTmp[PATH_SIZE];
+    ProfileTempPath(pszPath, szTmp, sizeof szTmp);
+    FILE *fpOld = fopen(pszPath, "rt");
+    if (!fpOld)
+        return;
+    FILE *fpNew = fopen(szTmp, "wbc");
+    if (!fpNew) {
+        fclose(fpOld);
+        return;
+    }
+    WriteBannerLines(-1, fpNew, pszPath);
+    char szStamp[LOG_STAMP_SIZE];
+    fprintf(fpNew, "Log ajusted...\r\n%s\r\n\r\n", FormatTimeStamp(szStamp, sizeof szStamp));
+    char szPiece[LOG_CUT_PIECE];
+    bool bCopying = false;
+    while (fgets(szPiece, sizeof szPiece, fpOld)) {
+        if (!bCopying && ftell(fpOld) >= LOG_CUT_OFFSET)
+            bCopying = true;
+        if (bCopying) {
+            TrimEnd(szPiece);
+            fprintf(fpNew, "%s\r\n", szPiece);
+        }
+    }
+    fclose(fpOld);
+    fflush(fpNew);
+    fclose(fpNew);
+    DeleteFileA(pszPath);
+    MoveFileA(szTmp, pszPath);
+}
+
+void AppendEntry(int bStamp, int bBlank, const char *pszMessage)
+{
+    const char *pszPath = InstallSettings.szMainLogPath;
+    if (_access(pszPath, 0) != 0)
+        CreateWithBanner(pszPath);
+    struct _stat st;
+    if (_stat(pszPath, &st) == 0 && st.st_size > LOG_SIZE_LIMIT)
+        CutBack(pszPath);
+
+    FormatN(InstallSettings.szMainLogPath, sizeof InstallSettings.szMainLogPath, "%s\\main_log.txt",
+            InstallSettings.szSessionsDir);
+    int fd = _open(pszPath, _O_APPEND | _O_BINARY | _O_RDWR);
+    if (fd < 0)
+        return;
+    bool bMessage = true;
+    if (bStamp) {
+        char szStamp[128];
+        FormatTimeStamp(szStamp, sizeof szStamp - 2);
+        StrCatN(szStamp, "\r\n", sizeof szStamp);
+        bMessage = WriteText(fd, szStamp);
+    }
+    if (bMessage && WriteText(fd, pszMessage) && bBlank)
+        WriteText(fd, "\r\n");
+    _close(fd);
+}
+
+} // namespace
+
+void WriteSessionLog(int bStamp, int bBlank, const char *pszFormat, ...)
+{
+    char szMessage[LOG_MESSAGE_SIZE] = "";
+    va_list args;
+    va_start(args, pszFormat);
+    // Room for 4093 characters; a longer message is not logged at all.
+    int n = FormatV(szMessage, LOG_MESSAGE_SIZE - 2, pszFormat, args);
+    va_end(args);
+    if (n < 0)
+        return;
+    TrimEnd(szMessage);
+    StrCatN(szMessage, "\r\n", sizeof szMessage);
+
+    s_logLock.Enter();
+    AppendEntry(bStamp, bBlank, szMessage);
+    s_logLock.Leave();
+}
+
+char *FormatTimeStamp(char *pszBuf, size_t nCapacity)
+{
+    time_t now = time(nullptr);
+    const struct tm *pTm = localtime(&now);
+    if (!pTm) {
+        StrCopyN(pszBuf, "", nCapacity);
+        return pszBuf;
+    }
+    return FormatTimeStampParts(pszBuf, nCapacity, pTm->tm_year + 1900, pTm->tm_mon + 1,
+                                pTm->tm_mday, pTm->tm_hour, pTm->tm_min, pTm->tm_sec);
+}
+
+char *FormatErrorText(const char *pszPrefix, char *pszBuf, size_t nCapacity, DWORD dwError)
+{
+    memset(pszBuf, 0, nCapacity);
+    char szSystem[1024] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, dwError,
+                   MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), szSystem, sizeof szSystem, nullptr);
+    FormatN(pszBuf, nCapacity, "%s%s", pszPrefix, szSystem);
+    TrimEnd(pszBuf);
+    return pszBuf;
+}

@@ -1,0 +1,82 @@
+// Start-up: chooses the run mode, prepares the paths and the logs, and runs
+// the one modal window of the process.
+#include <windows.h>
+
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include "../common/makepath.h"
+#include "../common/platform.h"
+#include "../common/sessionlog.h"
+#include "mainwnd.h"
+#include "process.h"
+#include "settings.h"
+#include "waits.h"
+
+namespace
+{
+
+void CreateEmptyIniIfMissing()
+{
+    const char *pszIni = InstallSettings.szProgramIni;
+    if (_access(pszIni, 0) == 0)
+        return;
+    int fd = _open(pszIni, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
+    if (fd >= 0)
+        _close(fd);
+    _chmod(pszIni, _S_IREAD | _S_IWRITE);
+}
+
+// The tester keeps the configuration file of the drive it runs from.
+void PrepareModemTester()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    char szFolder[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, szFolder, sizeof szFolder);
+    if (strlen(szFolder) > 6 && StrFindNoCase(szFolder, "\\" INSTALLER_EXE) >= 0)
+        *strrchr(szFolder, '\\') = '\0';
+    else
+        GetCurrentDirectoryA(248, szFolder);
+    TrimEndSlashes(szFolder);
+    StrCopyN(s.szSourceDir, szFolder, sizeof s.szSourceDir);
+    s.szProgramIni[0] = szFolder[0];
+    StrCopyN(s.szThisComputersDir, szFolder, sizeof s.szThisComputersDir);
+    CloseRunningApp(nullptr);
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
+{
+    InstallSettingsRecord &s = InstallSettings;
+    InitDialogLook();
+    StrCopyN(s.szCmdLine, pszCmdLine, sizeof s.szCmdLine);
+    s.runMode = ParseRunMode(s.szCmdLine);
+    if (s.runMode == RunStartInstall)
+        PumpWait(1128); // lets the process that started this one end
+
+    char *const apszPaths[] = {s.szServerDrive, s.szFaxmailDir, s.szFaxmailPort,
+                               s.szProgramIni,  s.szServerDir,  s.szThisComputersDir};
+    ApplyWindowsDrive(apszPaths, sizeof apszPaths / sizeof apszPaths[0]);
+    FormatN(s.szSessionsDir, sizeof s.szSessionsDir, "%s\\sessions", s.szThisComputersDir);
+    FormatN(s.szMainLogPath, sizeof s.szMainLogPath, "%s\\main_log.txt", s.szSessionsDir);
+    if (_access(s.szSessionsDir, 0) != 0)
+        MakePath(nullptr, s.szSessionsDir, false);
+    CreateEmptyIniIfMissing();
+
+    s.dwInstallStamp = DWORD(time(nullptr));
+    WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] starting", PRODUCT_NAME, PRODUCT_VERSION,
+                    static_cast<unsigned long>(s.dwInstallStamp));
+    s.byWinTypeAutoDetect = s.byWinType = GetWindowsPlatform();
+
+    if (s.runMode != RunModemTester) {
+        CInstUnInstDlg dlg;
+        dlg.DoModal(nullptr);
+        return 0;
+    }
+    PrepareModemTester();
+    return 0;
+}

@@ -1,0 +1,22 @@
+// CInstUnInstDlg: the installer's main window in every run mode but the
+// modem tester.
+#pragma once
+
+#include "dialog.h"
+
+constexpr WORD ID_START_INSTALL = 32771;
+constexpr WORD ID_START_UNINSTALL = 32772;
+
+class CInstUnInstDlg : public CDialog
+{
+  public:
+    CInstUnInstDlg();
+
+  protected:
+    BOOL OnInitDialog() override;
+    bool OnCommand(WORD wId, WORD wCode, HWND hCtl) override;
+    bool OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR &lResult) override;
+
+  private:
+    void ShowMaximisedWithTitle(const char *pszFormat, WORD wCommand);
+};

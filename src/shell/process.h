@@ -1,0 +1,12 @@
+// Starting programs and closing a running fax application.
+#pragma once
+
+#include <windows.h>
+
+// The command the fax application closes on.
+constexpr WORD ID_CLOSE_APP = 65000;
+
+void CloseRunningApp(HWND hOwner);
+// Starts "program" argument; 1 when the process was started.
+int RunProgram(HWND hOwner, const char *pszProgram, const char *pszArgument, const char *pszFolder,
+               int nShow);

@@ -1,0 +1,117 @@
+// InstallSettings: the installer's one record of state, shared by every part
+// of the installer on the GUI thread.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "../common/product.h"
+#include "runmode.h"
+
+constexpr size_t PATH_SIZE = 260;
+constexpr size_t DIR_SIZE = 264;
+constexpr size_t SHORT_TEXT = 128;
+
+// One fax modem's group of keys (Modem1... to Modem4...) in the configuration.
+struct ModemSettings {
+    uint8_t byComPort = 0; // 0: none
+    uint8_t byUsage = 0;
+    uint8_t byTimesToReDial = 3;
+    uint8_t byWaitForDialTone = 1;
+    uint8_t bySound = 1;
+    uint8_t byRings = 1;
+    uint8_t byToneDial = 1;
+    uint8_t byTypeOfRingToAnswer = 1;
+    uint16_t wSecondsUntilReDial = 3;
+    uint16_t wFlowControl = 0; // 1 Rts/Cts, 2 Xon/Xoff
+    int32_t nBaudRate = 2;
+};
+
+enum { SUNDAY, MONDAY, TUESDAY, WEDNESDAY, THURSDAY, FRIDAY, SATURDAY, DAYS_PER_WEEK };
+
+struct InstallSettingsRecord {
+    InstallSettingsRecord() = default;
+    InstallSettingsRecord(const InstallSettingsRecord &) = delete;
+
+    char szCmdLine[1024] = "";
+    RunMode runMode = RunFirstStage;
+    char szThisComputersDir[DIR_SIZE] = "C:\\velmora";
+    char szProgramIni[PATH_SIZE] = "C:\\velmora\\" APP_INI;
+    char szSourceDir[DIR_SIZE] = "";
+    char szWorkDir[DIR_SIZE] = "";
+    char szSessionsDir[PATH_SIZE] = "";
+    char szMainLogPath[PATH_SIZE] = "";
+    char szServerDrive[4] = "C:";
+    char szServerDir[12] = "C:\\velmora";
+    char szFaxInDir[PATH_SIZE] = "";
+    char szFaxOutDir[PATH_SIZE] = "";
+    char szQueueDir[PATH_SIZE] = "";
+    char szFaxmailDir[64] = "C:\\qmfax";
+    char szFaxmailPort[64] = "C:\\qmfax\\fax";
+    char szMessagesDir[PATH_SIZE] = "";
+    char szFaxNumsDir[PATH_SIZE] = "";
+    char szDataDir[PATH_SIZE] = "";
+
+    // Platform, filled once by GetWindowsPlatform.
+    uint8_t byWinTypeAutoDetect = 0;
+    uint8_t byWinType = 0;
+    int nWinBits = 32;
+    uint16_t wCpuArch = 0; // on 64-bit Windows: 2 Itanium, 1 other
+    char szCpuName[32] = "x86";
+    DWORD dwOsPlatformId = 0, dwOsMajorVersion = 0, dwOsMinorVersion = 0;
+    char szPlatformText[SHORT_TEXT] = "";
+    char szWinTypeCaption[SHORT_TEXT] = "&Windows Type";
+
+    const char *pszPrinterName = nullptr;
+    char szDriverStem[16] = "";
+    char szDefaultPrinter[181] = "";
+    char szNotePadPrinter[181] = "";
+
+    int bSingleComputer = 0;
+    int nWorkstation = 1;
+    int nWorkstationCount = 2;
+    uint8_t byDateFormat = 1;
+    uint8_t byTimeFormat = 1;
+    char szFaxFromName[32] = "";
+    char szOurTsiCsi[21] = "";
+
+    ModemSettings aModem[4];
+    uint16_t wModem1ModemNameIdx = 0;
+    uint16_t wModem1ClassOverRide = 0;
+    char szModem1ExtInitString[SHORT_TEXT] = "";
+    // The modem page's names for the modem-1 group.
+    uint8_t &byModem1ComPort = aModem[0].byComPort;
+    uint16_t &wModem1FlowControl = aModem[0].wFlowControl;
+    uint8_t &byModem1WaitForDialTone = aModem[0].byWaitForDialTone;
+
+    // Application defaults written at the end of the install run.
+    uint8_t byCoverPage = 0, byCoarseOrFine = 0, bySendAndDel = 0, byTopMost = 1;
+    uint8_t byScalingFactor = 1, byPrnAspect = 1, byDither = 2;
+    uint32_t adwSendFaxTimeConstraints[DAYS_PER_WEEK] = {1, 1, 1, 1, 1, 1, 1};
+    uint32_t adwSendFaxTimeConstraintsStartStop[DAYS_PER_WEEK] = {};
+    uint32_t dwWantToolTip = 1;
+    char szDftFaxBook[PATH_SIZE] = "";
+    char szDftGroupFaxBook[PATH_SIZE] = "";
+    char szDftListOfFaxNumbers[PATH_SIZE] = "";
+    char szDftFax[PATH_SIZE] = "";
+    char szDftCvr[PATH_SIZE] = "";
+    char szDftTxt[PATH_SIZE] = "";
+
+    int bSendFaxByInternet = 0;
+    int bRunAsNtService = 0;
+    int bWentBack = 0;
+    int nAutoNextResult = 0; // 0 pending, 1 done, 2 failed
+    DWORD hRunningApp = 0;
+    DWORD dwInstallStamp = 0;
+    HWND hMainWnd = nullptr;
+    HCURSOR hPrevCursor = nullptr;
+};
+
+extern InstallSettingsRecord InstallSettings;
+
+// Fixed text shown after failures that missing administrator rights cause.
+extern const char PermissionsHelpText[];
+
+// Puts the Windows drive letter into the first character of each path.
+void ApplyWindowsDrive(char *const apszPaths[], int nPaths);

@@ -1,0 +1,29 @@
+# Registers the Wine test programs of both Windows builds with ctest. Each
+# prefix kind is one fixture; its tests share the prefix one at a time.
+set(WINEBENCH ${CMAKE_SOURCE_DIR}/tests/wine/winebench.sh)
+file(GLOB VLM_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/test_*.cpp)
+
+foreach(kind 64 32)
+  if(kind STREQUAL 64)
+    set(bin ${CMAKE_BINARY_DIR}/win_x86_64/bin)
+  else()
+    set(bin ${CMAKE_BINARY_DIR}/win_i686/bin)
+  endif()
+  set(env VLM_BENCH_ROOT=${CMAKE_BINARY_DIR}/wine)
+  add_test(NAME wine${kind}.setup COMMAND ${WINEBENCH} setup ${kind})
+  add_test(NAME wine${kind}.teardown COMMAND ${WINEBENCH} teardown ${kind})
+  set_tests_properties(wine${kind}.setup PROPERTIES FIXTURES_SETUP wine${kind}
+    ENVIRONMENT "${env}" SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK wine${kind})
+  set_tests_properties(wine${kind}.teardown PROPERTIES FIXTURES_CLEANUP wine${kind}
+    ENVIRONMENT "${env}" RESOURCE_LOCK wine${kind})
+  foreach(src ${VLM_WINE_TESTS})
+    get_filename_component(name ${src} NAME_WE)
+    string(REGEX REPLACE "^test_" "" short ${name})
+    add_test(NAME wine${kind}.${short} COMMAND ${WINEBENCH} run ${kind} ${bin}/wine_${name}.exe)
+    set_tests_properties(wine${kind}.${short} PROPERTIES FIXTURES_REQUIRED wine${kind}
+      RESOURCE_LOCK wine${kind} ENVIRONMENT "${env}" SKIP_RETURN_CODE 77 TIMEOUT 600)
+  endforeach()
+endforeach()
+
+add_test(NAME product.pe_image
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/check_pe.sh ${CMAKE_BINARY_DIR}/win_i686/bin/vlminst.exe)

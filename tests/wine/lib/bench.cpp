@@ -1,0 +1,252 @@
+// State of the test prefix.
+#include "bench.h"
+
+#include "windriver.h"
+
+#include <vector>
+
+std::string BinDir()
+{
+    char szPath[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, szPath, sizeof szPath);
+    std::string path = szPath;
+    return path.substr(0, path.find_last_of('\\'));
+}
+
+std::string InstallerPath()
+{
+    return BinDir() + "\\vlminst.exe";
+}
+
+void SetWindowsVersion(const std::string &exeName, const char *pszVersion)
+{
+    std::string key = "Software\\Wine\\AppDefaults\\" + exeName;
+    if (!pszVersion || !*pszVersion)
+        DeleteRegValue(HKEY_CURRENT_USER, key, "Version");
+    else
+        WriteRegString(HKEY_CURRENT_USER, key, "Version", pszVersion);
+}
+
+void ResetState()
+{
+    DeleteTreeForTest("C:\\velmora");
+    DeleteTreeForTest("C:\\qmfax");
+    DeleteTreeForTest("M:\\velmora");
+    DeleteTreeForTest("M:\\work");
+    DeleteRegTree(HKEY_CURRENT_USER,
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora");
+    SetWindowsVersion("vlminst.exe", nullptr);
+}
+
+Process::Process(Process &&other) noexcept
+{
+    *this = std::move(other);
+}
+
+Process &Process::operator=(Process &&other) noexcept
+{
+    std::swap(m_hProcess, other.m_hProcess);
+    std::swap(m_dwPid, other.m_dwPid);
+    return *this;
+}
+
+Process::~Process()
+{
+    if (!m_hProcess)
+        return;
+    if (Running()) {
+        TerminateProcess(m_hProcess, 99);
+        WaitForSingleObject(m_hProcess, 5000);
+    }
+    CloseHandle(m_hProcess);
+}
+
+bool Process::Running() const
+{
+    return m_hProcess && WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT;
+}
+
+DWORD Process::WaitExit(DWORD dwTimeoutMs)
+{
+    if (WaitForSingleObject(m_hProcess, dwTimeoutMs) != WAIT_OBJECT_0)
+        throw DriverError("process " + std::to_string(m_dwPid) + " still running after " +
+                          std::to_string(dwTimeoutMs) + " ms");
+    DWORD dwCode = 0;
+    GetExitCodeProcess(m_hProcess, &dwCode);
+    return dwCode;
+}
+
+Process StartProcess(const std::string &exe, const std::string &args, const std::string &folder)
+{
+    std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
+    std::vector<char> buf(cmd.begin(), cmd.end());
+    buf.push_back('\0');
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &si, &pi))
+        throw DriverError("cannot start " + cmd + ", error " + std::to_string(GetLastError()));
+    CloseHandle(pi.hThread);
+    Process p;
+    p.m_hProcess = pi.hProcess;
+    p.m_dwPid = pi.dwProcessId;
+    return p;
+}
+
+std::string RunAndCapture(const std::string &exe, const std::string &args, DWORD dwTimeoutMs)
+{
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE hRead, hWrite;
+    CreatePipe(&hRead, &hWrite, &sa, 0);
+    SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
+    std::string cmd = "\"" + exe + "\" " + args;
+    std::vector<char> buf(cmd.begin(), cmd.end());
+    buf.push_back('\0');
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = hWrite;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(nullptr, buf.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+        throw DriverError("cannot start " + cmd);
+    CloseHandle(hWrite);
+    std::string out;
+    char chunk[4096];
+    DWORD dwRead;
+    while (ReadFile(hRead, chunk, sizeof chunk, &dwRead, nullptr) && dwRead)
+        out.append(chunk, dwRead);
+    CloseHandle(hRead);
+    DWORD dwWait = WaitForSingleObject(pi.hProcess, dwTimeoutMs);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    if (dwWait != WAIT_OBJECT_0)
+        throw DriverError(cmd + " did not end in time");
+    return out;
+}
+
+bool FileExists(const std::string &path)
+{
+    DWORD dwAttr = GetFileAttributesA(path.c_str());
+    return dwAttr != INVALID_FILE_ATTRIBUTES && !(dwAttr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string &path)
+{
+    DWORD dwAttr = GetFileAttributesA(path.c_str());
+    return dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ReadFileBytes(const std::string &path)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw DriverError("cannot read " + path + ", error " + std::to_string(GetLastError()));
+    std::string data;
+    char chunk[65536];
+    DWORD dwRead;
+    while (ReadFile(h, chunk, sizeof chunk, &dwRead, nullptr) && dwRead)
+        data.append(chunk, dwRead);
+    CloseHandle(h);
+    return data;
+}
+
+void WriteFileBytes(const std::string &path, const std::string &data)
+{
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw DriverError("cannot write " + path + ", error " + std::to_string(GetLastError()));
+    DWORD dwDone;
+    WriteFile(h, data.data(), DWORD(data.size()), &dwDone, nullptr);
+    CloseHandle(h);
+}
+
+void DeleteTreeForTest(const std::string &path)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = FindFirstFileA((path + "\\*").c_str(), &fd);
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = fd.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            std::string full = path + "\\" + name;
+            SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                DeleteTreeForTest(full);
+            else
+                DeleteFileA(full.c_str());
+        } while (FindNextFileA(hFind, &fd));
+        FindClose(hFind);
+    }
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA(path.c_str());
+}
+
+void MakeFolders(const std::string &path)
+{
+    for (size_t i = 3; i <= path.size(); i++)
+        if (i == path.size() || path[i] == '\\')
+            CreateDirectoryA(path.substr(0, i).c_str(), nullptr);
+}
+
+bool ReadRegString(HKEY hRoot, const std::string &key, const std::string &value, std::string *pData)
+{
+    HKEY hKey;
+    if (RegOpenKeyExA(hRoot, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return false;
+    char szData[4096] = "";
+    DWORD dwSize = sizeof szData - 1, dwType;
+    LONG lResult = RegQueryValueExA(hKey, value.c_str(), nullptr, &dwType,
+                                    reinterpret_cast<BYTE *>(szData), &dwSize);
+    RegCloseKey(hKey);
+    if (lResult != ERROR_SUCCESS)
+        return false;
+    if (pData)
+        *pData = szData;
+    return true;
+}
+
+void WriteRegString(HKEY hRoot, const std::string &key, const std::string &value,
+                    const std::string &data)
+{
+    HKEY hKey;
+    if (RegCreateKeyExA(hRoot, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey,
+                        nullptr) != ERROR_SUCCESS)
+        throw DriverError("cannot create registry key " + key);
+    RegSetValueExA(hKey, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(data.c_str()),
+                   DWORD(data.size() + 1));
+    RegCloseKey(hKey);
+}
+
+void DeleteRegValue(HKEY hRoot, const std::string &key, const std::string &value)
+{
+    HKEY hKey;
+    if (RegOpenKeyExA(hRoot, key.c_str(), 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueA(hKey, value.c_str());
+    RegCloseKey(hKey);
+}
+
+void DeleteRegTree(HKEY hRoot, const std::string &key)
+{
+    HKEY hKey;
+    if (RegOpenKeyExA(hRoot, key.c_str(), 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS)
+        return;
+    char szSub[256];
+    while (RegEnumKeyA(hKey, 0, szSub, sizeof szSub) == ERROR_SUCCESS)
+        DeleteRegTree(hKey, szSub);
+    RegCloseKey(hKey);
+    RegDeleteKeyA(hRoot, key.c_str());
+}
+
+int CountOf(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+        n++;
+    return n;
+}

@@ -1,0 +1,64 @@
+// State of the test prefix: processes, files, registry and the Windows
+// version that a program sees. Runs inside the prefix, next to the programs
+// under test.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Folder of the test programs and of the vlminst.exe under test.
+std::string BinDir();
+std::string InstallerPath();
+
+// The Windows version Wine reports to one program ("winxp", "win7", ...);
+// null or empty removes the setting.
+void SetWindowsVersion(const std::string &exeName, const char *pszVersion);
+
+// Removes what the installer and earlier cases left: folders on C: and M:,
+// the uninstall entry, version settings.
+void ResetState();
+
+class Process
+{
+  public:
+    Process() = default;
+    Process(Process &&other) noexcept;
+    Process &operator=(Process &&other) noexcept;
+    ~Process(); // kills a process still running
+    DWORD Pid() const { return m_dwPid; }
+    HANDLE Handle() const { return m_hProcess; }
+    bool Running() const;
+    // Exit code; throws when the process has not ended in time.
+    DWORD WaitExit(DWORD dwTimeoutMs = 15000);
+
+  private:
+    friend Process StartProcess(const std::string &, const std::string &, const std::string &);
+    HANDLE m_hProcess = nullptr;
+    DWORD m_dwPid = 0;
+};
+
+// Starts "exe" args in the folder (empty: this process's folder).
+Process StartProcess(const std::string &exe, const std::string &args,
+                     const std::string &folder = "");
+// Runs a console program to its end and returns its standard output.
+std::string RunAndCapture(const std::string &exe, const std::string &args,
+                          DWORD dwTimeoutMs = 15000);
+
+bool FileExists(const std::string &path);
+bool FolderExists(const std::string &path);
+std::string ReadFileBytes(const std::string &path);
+void WriteFileBytes(const std::string &path, const std::string &data);
+void DeleteTreeForTest(const std::string &path);
+void MakeFolders(const std::string &path);
+
+// Registry helpers (64-bit or native view).
+bool ReadRegString(HKEY hRoot, const std::string &key, const std::string &value,
+                   std::string *pData);
+void WriteRegString(HKEY hRoot, const std::string &key, const std::string &value,
+                    const std::string &data);
+void DeleteRegValue(HKEY hRoot, const std::string &key, const std::string &value);
+void DeleteRegTree(HKEY hRoot, const std::string &key);
+
+// Counts occurrences of a text.
+int CountOf(const std::string &text, const std::string &what);

@@ -1,0 +1,175 @@
+// Driving the installer's windows from a test process.
+#include "windriver.h"
+
+#include <vector>
+
+namespace
+{
+
+struct FindArgs {
+    DWORD dwPid;
+    const std::string *pTitle;
+    HWND hFound;
+};
+
+BOOL CALLBACK FindProc(HWND hWnd, LPARAM lParam)
+{
+    auto *pArgs = reinterpret_cast<FindArgs *>(lParam);
+    char szClass[64] = "";
+    GetClassNameA(hWnd, szClass, sizeof szClass);
+    if (strcmp(szClass, "#32770") != 0 || !IsWindowVisible(hWnd) || !IsWindowEnabled(hWnd))
+        return TRUE;
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    if (pArgs->dwPid && dwPid != pArgs->dwPid)
+        return TRUE;
+    if (WindowText(hWnd) != *pArgs->pTitle)
+        return TRUE;
+    pArgs->hFound = hWnd;
+    return FALSE;
+}
+
+BOOL CALLBACK ListDialogProc(HWND hWnd, LPARAM lParam)
+{
+    char szClass[64] = "";
+    GetClassNameA(hWnd, szClass, sizeof szClass);
+    if (IsWindowVisible(hWnd) && strcmp(szClass, "#32770") == 0)
+        *reinterpret_cast<std::string *>(lParam) += " [" + WindowText(hWnd) + "]";
+    return TRUE;
+}
+
+std::string VisibleDialogs()
+{
+    std::string list;
+    EnumWindows(ListDialogProc, reinterpret_cast<LPARAM>(&list));
+    return list.empty() ? " none" : list;
+}
+
+} // namespace
+
+HWND FindDialog(DWORD dwPid, const std::string &title)
+{
+    FindArgs args{dwPid, &title, nullptr};
+    EnumWindows(FindProc, reinterpret_cast<LPARAM>(&args));
+    return args.hFound;
+}
+
+HWND WaitForDialog(DWORD dwPid, const std::string &title, DWORD dwTimeoutMs)
+{
+    DWORD dwStart = GetTickCount();
+    for (;;) {
+        if (HWND hWnd = FindDialog(dwPid, title))
+            return hWnd;
+        if (GetTickCount() - dwStart > dwTimeoutMs)
+            throw DriverError("timed out after " + std::to_string(dwTimeoutMs) +
+                              " ms waiting for the window \"" + title +
+                              "\"; dialogs up:" + VisibleDialogs());
+        Sleep(20);
+    }
+}
+
+void WaitGone(HWND hWnd, DWORD dwTimeoutMs)
+{
+    DWORD dwStart = GetTickCount();
+    while (IsWindow(hWnd) && IsWindowVisible(hWnd)) {
+        if (GetTickCount() - dwStart > dwTimeoutMs)
+            throw DriverError("timed out waiting for the window \"" + WindowText(hWnd) +
+                              "\" to close");
+        Sleep(20);
+    }
+}
+
+std::string WindowText(HWND hWnd)
+{
+    // WM_GETTEXT crosses processes; GetWindowText would not for controls.
+    LRESULT nLen = SendMessageA(hWnd, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<char> buf(size_t(nLen) + 2);
+    SendMessageA(hWnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()));
+    return buf.data();
+}
+
+std::string ItemText(HWND hDlg, int nId)
+{
+    HWND hItem = GetDlgItem(hDlg, nId);
+    if (!hItem)
+        throw DriverError("no control " + std::to_string(nId) + " in \"" + WindowText(hDlg) + "\"");
+    return WindowText(hItem);
+}
+
+void SetItemText(HWND hDlg, int nId, const std::string &text)
+{
+    SendMessageA(GetDlgItem(hDlg, nId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+bool IsItemChecked(HWND hDlg, int nId)
+{
+    return SendMessageA(GetDlgItem(hDlg, nId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void CheckItem(HWND hDlg, int nId, bool bChecked)
+{
+    SendMessageA(GetDlgItem(hDlg, nId), BM_SETCHECK, bChecked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+int ListCount(HWND hDlg, int nId)
+{
+    return int(SendMessageA(GetDlgItem(hDlg, nId), CB_GETCOUNT, 0, 0));
+}
+
+int ListSelection(HWND hDlg, int nId)
+{
+    return int(SendMessageA(GetDlgItem(hDlg, nId), CB_GETCURSEL, 0, 0));
+}
+
+std::string ListEntry(HWND hDlg, int nId, int nIndex)
+{
+    // Across processes the ANSI call returns UTF-16 under Wine: ask for it.
+    HWND hList = GetDlgItem(hDlg, nId);
+    LRESULT nLen = SendMessageW(hList, CB_GETLBTEXTLEN, WPARAM(nIndex), 0);
+    if (nLen == CB_ERR)
+        throw DriverError("list " + std::to_string(nId) + " has no entry " +
+                          std::to_string(nIndex));
+    std::vector<wchar_t> wbuf(size_t(nLen) + 1);
+    SendMessageW(hList, CB_GETLBTEXT, WPARAM(nIndex), reinterpret_cast<LPARAM>(wbuf.data()));
+    int nBytes = WideCharToMultiByte(CP_ACP, 0, wbuf.data(), -1, nullptr, 0, nullptr, nullptr);
+    std::vector<char> buf(size_t(nBytes) + 1);
+    WideCharToMultiByte(CP_ACP, 0, wbuf.data(), -1, buf.data(), nBytes, nullptr, nullptr);
+    return buf.data();
+}
+
+void PickListEntry(HWND hDlg, int nId, int nIndex)
+{
+    HWND hList = GetDlgItem(hDlg, nId);
+    SendMessageA(hList, CB_SETCURSEL, WPARAM(nIndex), 0);
+    PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(nId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
+}
+
+void ClickButton(HWND hDlg, int nId)
+{
+    SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(hDlg, nId)));
+}
+
+void PostClick(HWND hDlg, int nId)
+{
+    PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(hDlg, nId)));
+}
+
+std::string MessageBoxText(HWND hBox)
+{
+    return ItemText(hBox, 0xFFFF);
+}
+
+std::string AnswerMessageBox(DWORD dwPid, const std::string &caption, int nButton,
+                             DWORD dwTimeoutMs)
+{
+    HWND hBox = WaitForDialog(dwPid, caption, dwTimeoutMs);
+    std::string text = MessageBoxText(hBox);
+    if (!GetDlgItem(hBox, nButton))
+        throw DriverError("message box \"" + caption + "\" has no button " +
+                          std::to_string(nButton) + "; text: " + text);
+    PostClick(hBox, nButton);
+    WaitGone(hBox);
+    return text;
+}

@@ -1,0 +1,47 @@
+// Driving the installer's windows from a test process in the same Wine
+// prefix. Every wait has a time-out and fails with a message that says what
+// was awaited.
+#pragma once
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+struct DriverError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+constexpr DWORD DEFAULT_WAIT_MS = 15000;
+
+// A visible, enabled dialog (class #32770) with this exact title, of the
+// process pid (0: any process).
+HWND WaitForDialog(DWORD dwPid, const std::string &title, DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
+// Null when no such dialog is up now.
+HWND FindDialog(DWORD dwPid, const std::string &title);
+// Waits until the window is gone.
+void WaitGone(HWND hWnd, DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
+
+std::string WindowText(HWND hWnd);
+std::string ItemText(HWND hDlg, int nId);
+void SetItemText(HWND hDlg, int nId, const std::string &text);
+bool IsItemChecked(HWND hDlg, int nId);
+void CheckItem(HWND hDlg, int nId, bool bChecked);
+
+int ListCount(HWND hDlg, int nId);
+int ListSelection(HWND hDlg, int nId);
+std::string ListEntry(HWND hDlg, int nId, int nIndex);
+// Selects an entry and sends the selection-changed notification.
+void PickListEntry(HWND hDlg, int nId, int nIndex);
+
+// Clicks and waits for the handler (use when no modal window follows).
+void ClickButton(HWND hDlg, int nId);
+// Posts the click (use when the handler opens a modal window).
+void PostClick(HWND hDlg, int nId);
+
+// Waits for a message box with this caption, returns its text after pressing
+// the button (IDOK, IDYES, ...) and waiting until it has gone.
+std::string AnswerMessageBox(DWORD dwPid, const std::string &caption, int nButton,
+                             DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
+// Text of a message box without answering it.
+std::string MessageBoxText(HWND hBox);

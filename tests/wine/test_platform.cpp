@@ -1,0 +1,71 @@
+// Platform detection under the Windows versions Wine can report, checked
+// through a probe program that runs the real detection code.
+#include "bench.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+
+std::map<std::string, std::string> Probe(const char *pszVersion)
+{
+    SetWindowsVersion("platform_probe.exe", pszVersion);
+    std::string out = RunAndCapture(BinDir() + "\\platform_probe.exe", "");
+    SetWindowsVersion("platform_probe.exe", nullptr);
+    std::map<std::string, std::string> values;
+    size_t pos = 0;
+    while (pos < out.size()) {
+        size_t end = out.find('\n', pos);
+        std::string line = out.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+        pos = end == std::string::npos ? out.size() : end + 1;
+    }
+    return values;
+}
+
+const char ENV_KEY[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+
+} // namespace
+
+TEST(Platform, EachWineVersion)
+{
+    struct Case {
+        const char *pszVersion, *pszType, *pszName, *pszCaption;
+    } cases[] = {
+        {"win98", "3", "Windows 98", "&Windows Type: 1.4.10 - QM:14.10.01"},
+        {"nt351", "4", "Windows NT 3.51", "&Windows Type: 2.3.51 - QM:14.10.01"},
+        {"nt40", "5", "Windows NT 4.0", "&Windows Type: 2.4.0 - QM:14.10.01"},
+        {"win2k", "6", "Windows 2000", "&Windows Type: 2.5.0 - QM:14.10.01"},
+        {"winxp", "7", "Windows XP", "&Windows Type: 2.5.1 - QM:14.10.01"},
+        {"win2003", "8", "Windows Server 2003 family", "&Windows Type: 2.5.2 - QM:14.10.01"},
+        {"vista", "9", "Windows Vista", "&Windows Type: 2.6.0 - QM:14.10.01"},
+        {"win7", "10", "Windows 7 or 2008 R2", "&Windows Type: 2.6.1 - QM:14.10.01"},
+        {"win8", "10", "Windows 8", "&Windows Type: 2.6.2 - QM:14.10.01"},
+    };
+    for (const Case &c : cases) {
+        auto v = Probe(c.pszVersion);
+        EXPECT_EQ(v["type"], c.pszType) << c.pszVersion;
+        EXPECT_EQ(v["bits"], "64") << c.pszVersion;
+        EXPECT_EQ(v["cpu"], "1") << c.pszVersion;
+        EXPECT_EQ(v["text"], std::string(c.pszName) + ", 64bit, CPU: AMD64") << c.pszVersion;
+        EXPECT_EQ(v["caption"], c.pszCaption) << c.pszVersion;
+    }
+}
+
+TEST(Platform, ItaniumFromTheEnvironmentKey)
+{
+    std::string saved;
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, ENV_KEY, "PROCESSOR_ARCHITECTURE", &saved));
+    WriteRegString(HKEY_LOCAL_MACHINE, ENV_KEY, "PROCESSOR_ARCHITECTURE", "IA64");
+    auto v = Probe("winxp");
+    WriteRegString(HKEY_LOCAL_MACHINE, ENV_KEY, "PROCESSOR_ARCHITECTURE", saved);
+    EXPECT_EQ(v["cpu"], "2");
+    EXPECT_EQ(v["cpuname"], "IA64");
+    EXPECT_EQ(v["text"], "Windows XP, 64bit, CPU: IA64");
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Wine test bench: one prefix per kind inside the build tree, headless, with a
+# persistent wineserver, COM1 unmapped and HOME sandboxed.
+#   winebench.sh setup KIND      make (once) and start the prefix; KIND 64 or 32
+#   winebench.sh teardown KIND   stop its wineserver
+#   winebench.sh run KIND CMD..  run a command in the prefix's environment
+#   winebench.sh env KIND        print the environment (for a shell: eval)
+set -u
+cmd=${1:?command}; kind=${2:?kind}; shift 2
+root=${VLM_BENCH_ROOT:-$PWD/wine}
+prefix=$root/prefix$kind
+SKIP=77
+
+export WINEPREFIX=$prefix
+export HOME=$root/home$kind
+export WINEDEBUG=${WINEDEBUG:--all}
+# No menu entries under HOME, no runtime download prompts, and no mount
+# manager: it would map COM1 to the machine's console.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;mountmgr.sys=d"
+unset DISPLAY WAYLAND_DISPLAY
+if [ "$kind" = 32 ]; then export WINEARCH=win32; wine=wine; else export WINEARCH=win64; wine=wine64; fi
+[ -x /usr/lib/wine/$wine ] && wine=/usr/lib/wine/$wine
+
+# 32-bit x86 code needs a kernel and CPU mode that some virtual machines lack.
+can_run_32() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
+
+unmap_com1() { rm -f "$prefix/dosdevices/com1"; }
+
+case "$cmd" in
+setup)
+    if [ "$kind" = 32 ] && ! can_run_32; then
+        echo "SKIP: this machine cannot run 32-bit x86 programs (no 32-bit Wine)"; exit $SKIP
+    fi
+    mkdir -p "$HOME"
+    wineserver -k >/dev/null 2>&1
+    if [ ! -f "$prefix/.bench-ready" ]; then
+        rm -rf "$prefix"
+        WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" $wine wineboot -i >/dev/null 2>&1
+        wineserver -w
+        $wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+        wineserver -w
+        touch "$prefix/.bench-ready"
+    fi
+    unmap_com1
+    # A persistent server keeps each start short; warm it up so that Wine's
+    # background services do not inherit ctest's output pipe.
+    (setsid wineserver -p -f </dev/null >/dev/null 2>&1 &)
+    sleep 0.5
+    $wine cmd /c exit </dev/null >/dev/null 2>&1
+    unmap_com1
+    [ -e "$prefix/dosdevices/com1" ] && { echo "COM1 is still mapped"; exit 1; }
+    echo "prefix $prefix ready"
+    ;;
+teardown)
+    [ -d "$prefix" ] && wineserver -k >/dev/null 2>&1
+    exit 0
+    ;;
+run)
+    if [ "$kind" = 32 ] && ! can_run_32; then echo "SKIP: no 32-bit Wine here"; exit $SKIP; fi
+    unmap_com1
+    exe=$1; shift
+    case "$exe" in *.exe) exec $wine "$exe" "$@" </dev/null ;; *) exec "$exe" "$@" </dev/null ;; esac
+    ;;
+env)
+    printf 'export WINEPREFIX=%q HOME=%q WINEDEBUG=%q WINEDLLOVERRIDES=%q WINEARCH=%q; unset DISPLAY\n' \
+        "$WINEPREFIX" "$HOME" "$WINEDEBUG" "$WINEDLLOVERRIDES" "$WINEARCH"
+    ;;
+*) echo "unknown command $cmd" >&2; exit 2 ;;
+esac
