@@ -41,6 +41,7 @@ void CInstUnInstDlg::ShowMaximisedWithTitle(const char *pszFormat, WORD wCommand
     FormatN(szTitle, sizeof szTitle, pszFormat, PRODUCT_NAME);
     SetWindowTextA(m_hWnd, szTitle);
     ShowWindow(m_hWnd, SW_SHOWMAXIMIZED);
+    m_bKeepMaximised = true;
     UpdateWindow(m_hWnd);
     PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(wCommand, 0), 0);
 }
@@ -50,8 +51,17 @@ bool CInstUnInstDlg::OnCommand(WORD wId, WORD, HWND)
     return wId == ID_START_INSTALL || wId == ID_START_UNINSTALL;
 }
 
-bool CInstUnInstDlg::OnMessage(UINT uMsg, WPARAM, LPARAM, INT_PTR &)
+bool CInstUnInstDlg::OnMessage(UINT uMsg, WPARAM wParam, LPARAM, INT_PTR &)
 {
+    // Some dialog managers show a modal dialog normally once its queue first
+    // runs empty, undoing the maximised start; maximise it once more.
+    if (uMsg == WM_SIZE && wParam == SIZE_RESTORED && m_bKeepMaximised) {
+        m_bKeepMaximised = false;
+        PostMessageA(m_hWnd, WM_MAXIMISE_AGAIN, 0, 0);
+    } else if (uMsg == WM_MAXIMISE_AGAIN) {
+        ShowWindow(m_hWnd, SW_SHOWMAXIMIZED);
+        return true;
+    }
     if (uMsg == WM_DESTROY)
         WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] ending", PRODUCT_NAME, PRODUCT_VERSION,
                         static_cast<unsigned long>(InstallSettings.dwInstallStamp));

@@ -19,4 +19,6 @@ class CInstUnInstDlg : public CDialog
 
   private:
     void ShowMaximisedWithTitle(const char *pszFormat, WORD wCommand);
+    static constexpr UINT WM_MAXIMISE_AGAIN = WM_APP + 1;
+    bool m_bKeepMaximised = false;
 };

@@ -1,6 +1,7 @@
 # Test programs that run under Wine: one GoogleTest program per test_*.cpp,
 # and small probe programs that tests start with a chosen Windows version.
 add_library(winebench STATIC ${CMAKE_SOURCE_DIR}/tests/wine/lib/windriver.cpp
+                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/inproc.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/bench.cpp)
 target_include_directories(winebench PUBLIC ${CMAKE_SOURCE_DIR}/tests/wine/lib)
 target_compile_options(winebench PRIVATE ${VLM_WARNINGS})

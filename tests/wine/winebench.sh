@@ -42,6 +42,11 @@ setup)
         touch "$prefix/.bench-ready"
     fi
     unmap_com1
+    # Drive M: for cases that need a second drive, and a temporary file that
+    # fails every write (it is /dev/full) for the profile writer.
+    mkdir -p "$root/drive_m$kind/full"
+    ln -sfn "$root/drive_m$kind" "$prefix/dosdevices/m:"
+    ln -sfn /dev/full "$root/drive_m$kind/full/vlmr.TMP"
     # A persistent server keeps each start short; warm it up so that Wine's
     # background services do not inherit ctest's output pipe.
     (setsid wineserver -p -f </dev/null >/dev/null 2>&1 &)

@@ -1,0 +1,170 @@
+// Start-up of the real vlminst.exe: run modes by command line, the paths on
+// the Windows drive, the configuration file and log lines it leaves, and the
+// closing of a running fax application (the sample vlmr.exe).
+#include "bench.h"
+#include "windriver.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace
+{
+
+const std::string DIR = "C:\\velmora";
+const std::string INI = DIR + "\\vlmr.ini";
+const std::string LOG = DIR + "\\sessions\\main_log.txt";
+const char CLOSING[] = "Closing [Velmora] as it can not be running while doing this operation...";
+
+class Startup : public ::testing::Test
+{
+  protected:
+    void SetUp() override { ResetState(); }
+    void TearDown() override { ResetState(); }
+};
+
+Process StartInstaller(const std::string &args, const std::string &exe = InstallerPath())
+{
+    return StartProcess(exe, args, "C:\\");
+}
+
+// Starts the sample application in a folder and waits until it has
+// published its window handle.
+Process StartSampleApp(const std::string &folder)
+{
+    MakeFolders(folder);
+    CopyFileA((BinDir() + "\\vlmr.exe").c_str(), (folder + "\\vlmr.exe").c_str(), FALSE);
+    Process app = StartProcess(folder + "\\vlmr.exe", "", folder);
+    for (int i = 0; i < 250; i++) {
+        char sz[32] = "";
+        GetPrivateProfileStringA("Handles", "TransHandle", "0", sz, sizeof sz,
+                                 (folder + "\\vlmr.ini").c_str());
+        if (strcmp(sz, "0") != 0)
+            return app;
+        Sleep(20);
+    }
+    throw DriverError("the sample application did not publish its window");
+}
+
+void CloseMainWindow(Process &p, HWND hWnd)
+{
+    PostMessageA(hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+} // namespace
+
+TEST_F(Startup, RunModeByCommandLine)
+{
+    struct Case {
+        const char *pszArgs, *pszTitle;
+        bool bWaitsFirst;
+    } cases[] = {
+        {"", nullptr, false},
+        {"StartInstall now", nullptr, false},
+        {"UnInstall", nullptr, false},
+        {"StartInstall", "Velmora Installation", true},
+        {"startinstall", "Velmora Installation", true},
+        {"UNINSTALL2", "Velmora UnInstalling", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("command line [") + c.pszArgs + "]");
+        DWORD dwStart = GetTickCount();
+        Process p = StartInstaller(c.pszArgs);
+        if (!c.pszTitle) {
+            EXPECT_EQ(p.WaitExit(), 0u);
+            continue;
+        }
+        HWND hWnd = WaitForDialog(p.Pid(), c.pszTitle);
+        Sleep(300); // the window settles after its first idle moment
+        if (c.bWaitsFirst) {
+            EXPECT_GE(GetTickCount() - dwStart, 1128u);
+        }
+        RECT rc;
+        GetWindowRect(hWnd, &rc);
+        EXPECT_TRUE(IsZoomed(hWnd))
+            << std::hex << GetWindowLongA(hWnd, GWL_STYLE) << std::dec << " " << rc.left << ","
+            << rc.top << "," << rc.right << "," << rc.bottom;
+        CloseMainWindow(p, hWnd);
+    }
+}
+
+TEST_F(Startup, PathsLogAndConfigurationFile)
+{
+    Process p = StartInstaller("");
+    ASSERT_EQ(p.WaitExit(), 0u);
+    ASSERT_TRUE(FileExists(INI));
+    EXPECT_EQ(ReadFileBytes(INI), "");
+    std::string log = ReadFileBytes(LOG);
+    EXPECT_EQ(log.find("Velmora version 14.10.01\r\n"), 0u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        log, m, std::regex("Velmora, Version 14\\.10\\.01, Install\\[(\\d+)\\] starting")))
+        << log;
+    EXPECT_NE(log.find("Velmora, Version 14.10.01, Install[" + m[1].str() + "] ending"),
+              std::string::npos);
+    EXPECT_NE(log.find("GetWindowsPlatform [Windows Type: 2.6.1 - QM:14.10.01] [Windows 7 or "
+                       "2008 R2, 64bit, CPU: AMD64]"),
+              std::string::npos)
+        << log;
+    // The very first entry creates the log before detection: empty platform line.
+    EXPECT_NE(log.find("\r\n\r\nSession Log File: " + LOG), std::string::npos);
+
+    // A second start leaves an existing configuration file as it is.
+    WriteFileBytes(INI, "[Configure]\r\nKeep=1\r\n");
+    Process again = StartInstaller("");
+    ASSERT_EQ(again.WaitExit(), 0u);
+    EXPECT_EQ(ReadFileBytes(INI), "[Configure]\r\nKeep=1\r\n");
+    EXPECT_EQ(CountOf(ReadFileBytes(LOG), "starting"), 2);
+}
+
+TEST_F(Startup, NoRunningApplicationMeansNoMessage)
+{
+    for (const char *pszIni :
+         {"", "[Handles]\r\nTransHandle=\r\n", "[Handles]\r\nTransHandle=0\r\n"}) {
+        MakeFolders(DIR);
+        WriteFileBytes(INI, pszIni);
+        Process p = StartInstaller("StartInstall");
+        HWND hWnd = WaitForDialog(p.Pid(), "Velmora Installation");
+        EXPECT_EQ(FindDialog(p.Pid(), "Velmora"), nullptr);
+        CloseMainWindow(p, hWnd);
+    }
+}
+
+TEST_F(Startup, RunningApplicationIsClosedFirst)
+{
+    Process app = StartSampleApp(DIR);
+    Process p = StartInstaller("StartInstall");
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK), CLOSING);
+    EXPECT_EQ(app.WaitExit(5000), 0u);
+    DWORD dwAnswered = GetTickCount();
+    HWND hWnd = WaitForDialog(p.Pid(), "Velmora Installation");
+    EXPECT_LT(GetTickCount() - dwAnswered, 3000u); // stops at the first check that reads 0
+    CloseMainWindow(p, hWnd);
+}
+
+TEST_F(Startup, ApplicationThatStaysIsWaitedForElevenTimes)
+{
+    MakeFolders(DIR);
+    WriteFileBytes(INI, "[Handles]\r\nTransHandle=4242\r\n");
+    Process p = StartInstaller("StartInstall");
+    AnswerMessageBox(p.Pid(), "Velmora", IDOK);
+    DWORD dwAnswered = GetTickCount();
+    HWND hWnd = WaitForDialog(p.Pid(), "Velmora Installation", 20000);
+    DWORD dwWaited = GetTickCount() - dwAnswered;
+    EXPECT_GE(dwWaited, 11 * 500u - 600u); // the box may be answered late in a wait
+    EXPECT_LT(dwWaited, 11 * 500u + 3000u);
+    CloseMainWindow(p, hWnd);
+}
+
+TEST_F(Startup, ModemTesterUsesTheConfigurationOfItsOwnDrive)
+{
+    MakeFolders("M:\\work");
+    std::string exe = "M:\\work\\vlminst.exe";
+    ASSERT_TRUE(CopyFileA(InstallerPath().c_str(), exe.c_str(), FALSE));
+    Process app = StartSampleApp("M:\\velmora");
+    Process p = StartInstaller("ModemTester", exe);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK), CLOSING);
+    EXPECT_EQ(app.WaitExit(5000), 0u);
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
