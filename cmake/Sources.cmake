@@ -24,6 +24,10 @@ set(VLM_WIN32_SOURCES
   src/shell/process.cpp
   src/shell/dialog.cpp
   src/shell/mainwnd.cpp
+  # Stand-ins, each replaced when its part is built.
+  src/install/install_pending.cpp
+  src/pages/modempage_pending.cpp
+  src/shell/finish_pending.cpp
 )
 
 set(VLM_WARNINGS -Wall -Wextra)

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the installer under Wine in a
+# prefix inside the build tree. Without $DISPLAY it runs under Xvfb and saves
+# a screenshot to build/screenshot.png. Arguments go to vlminst.exe.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+
+root=$PWD/build/wine-run
+export WINEPREFIX=$root/prefix HOME=$root/home WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;mountmgr.sys=d"
+mkdir -p "$HOME"
+# The product is the 32-bit build; machines that cannot run 32-bit x86 code
+# run the 64-bit build of the same sources.
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    exe=$PWD/build/win_i686/bin/vlminst.exe; wine=/usr/lib/wine/wine
+else
+    echo "This machine cannot run 32-bit x86 programs: running the 64-bit build."
+    exe=$PWD/build/win_x86_64/bin/vlminst.exe; wine=/usr/lib/wine/wine64
+fi
+if [ ! -f "$WINEPREFIX/.ready" ]; then
+    WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" $wine wineboot -i >/dev/null 2>&1
+    wineserver -w
+    # Framed windows: with managed ones every close costs seconds.
+    $wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.ready"
+fi
+rm -f "$WINEPREFIX/dosdevices/com1" # COM1 is the machine's console here
+
+if [ -n "${DISPLAY:-}" ]; then
+    exec $wine "$exe" "$@"
+fi
+Xvfb :73 -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; wineserver -k 2>/dev/null || true' EXIT
+export DISPLAY=:73
+sleep 1
+$wine "$exe" "$@" &
+sleep "${VLM_SCREENSHOT_AFTER:-8}"
+xwd -root -silent | convert xwd:- build/screenshot.png
+echo "Screenshot: build/screenshot.png"
