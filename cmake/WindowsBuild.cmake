@@ -38,3 +38,13 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(${CMAKE_SOURCE_DIR}/tests/wine/WinePrograms.cmake)
+
+# Benchmarks: programs run by hand under Wine, not tests.
+file(GLOB VLM_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+foreach(src ${VLM_BENCHES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_compile_options(${name} PRIVATE ${VLM_WARNINGS})
+  target_link_libraries(${name} PRIVATE vlmlib)
+  target_link_options(${name} PRIVATE ${VLM_STATIC_LINK})
+endforeach()

@@ -79,9 +79,9 @@ void LogWriteProblem(const WriteContext &ctx, const char *pszFormat, ...)
         ctx.pszPath, szMessage);
 }
 
-// Unbuffered, so that a failed line write is seen at the line that failed.
-class TempFileSink final : public ProfileSink
-{
+// Collects the lines and writes them in large blocks; a block that cannot be
+// written in full is reported with the number of its first line's write.
+class TempFileSink final : public ProfileSink {
   public:
     TempFileSink(HANDLE hFile, const char *pszTmp, const WriteContext &ctx)
         : m_hFile(hFile), m_pszTmp(pszTmp), m_ctx(ctx)
@@ -89,17 +89,33 @@ class TempFileSink final : public ProfileSink
     }
     bool Write(const char *pszText, int nWrite) override
     {
-        DWORD dwLen = DWORD(strlen(pszText)), dwDone = 0;
-        if (WriteFile(m_hFile, pszText, dwLen, &dwDone, nullptr) && dwDone == dwLen)
-            return true;
-        LogWriteProblem(m_ctx, "fputs[%i](%s)==EOF.", nWrite, m_pszTmp);
-        return false;
+        size_t nLen = strlen(pszText);
+        if (m_nUsed + nLen > sizeof m_aBuffer && !Flush())
+            return false;
+        if (m_nUsed == 0)
+            m_nFirstWrite = nWrite;
+        memcpy(m_aBuffer + m_nUsed, pszText, nLen);
+        m_nUsed += nLen;
+        return true;
+    }
+    bool Flush()
+    {
+        DWORD dwDone = 0;
+        bool bOk = m_nUsed == 0 || (WriteFile(m_hFile, m_aBuffer, DWORD(m_nUsed), &dwDone, nullptr) &&
+                                    dwDone == m_nUsed);
+        if (!bOk)
+            LogWriteProblem(m_ctx, "fputs[%i](%s)==EOF.", m_nFirstWrite, m_pszTmp);
+        m_nUsed = 0;
+        return bOk;
     }
 
   private:
     HANDLE m_hFile;
     const char *m_pszTmp;
     const WriteContext &m_ctx;
+    char m_aBuffer[16384];
+    size_t m_nUsed = 0;
+    int m_nFirstWrite = 0;
 };
 
 // The folder and file checks that precede every write; they concern the
@@ -184,6 +200,8 @@ int WriteLocked(const WriteContext &ctx)
     FileSource src(fpIn);
     TempFileSink sink(hTmp, szTmp, ctx);
     int nFailed = ProfileRewrite(src, sink, ctx.pszSection, ctx.pszKey, ctx.pszValue);
+    if (!sink.Flush())
+        nFailed++;
     fclose(fpIn);
     if (!FlushFileBuffers(hTmp) && !nFailed) {
         LogWriteProblem(ctx, "fflush(%s)==EOF.", szTmp);
