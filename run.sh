@@ -9,7 +9,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 
 root=$PWD/build/wine-run
-export WINEPREFIX=$root/prefix HOME=$root/home WINEDEBUG=-all
+export WINEPREFIX=$root/prefix HOME=$root/home WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;mountmgr.sys=d"
 mkdir -p "$HOME"
 # The product is the 32-bit build; machines that cannot run 32-bit x86 code
