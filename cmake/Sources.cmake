@@ -7,6 +7,7 @@ set(VLM_CORE_SOURCES
   src/common/logformat.cpp
   src/common/platform_table.cpp
   src/shell/runmode.cpp
+  src/support/formpost.cpp
 )
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/pages/modem_catalogue.cpp")
   list(APPEND VLM_CORE_SOURCES src/pages/modem_catalogue.cpp)
@@ -24,6 +25,7 @@ set(VLM_WIN32_SOURCES
   src/shell/process.cpp
   src/shell/dialog.cpp
   src/shell/mainwnd.cpp
+  src/support/sendlog.cpp
   # Stand-ins, each replaced when its part is built.
   src/install/install_pending.cpp
   src/pages/modempage_pending.cpp

@@ -98,6 +98,10 @@ struct InstallSettingsRecord {
     char szDftCvr[PATH_SIZE] = "";
     char szDftTxt[PATH_SIZE] = "";
 
+    // Sent with a support log; nothing in the installer asks for them.
+    char szUserName[SHORT_TEXT] = "";
+    char szUserEmail[SHORT_TEXT] = "";
+
     int bSendFaxByInternet = 0;
     int bRunAsNtService = 0;
     int bWentBack = 0;

@@ -1,0 +1,21 @@
+// Sending the modem log to the maker's support form, on a thread of its own.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+
+// Set while the sender runs; the thread clears dwSendThreadId as its last
+// act (release), and the waiting thread reads it with acquire order.
+extern std::atomic<DWORD> dwSendThreadId;
+extern HANDLE hSendThread;
+// The support web server; a setting, replaceable for tests.
+extern const char *pszSupportHost;
+
+// Hands the log over and starts the sender. pszLogText is allocated with
+// calloc and released by the sender (also when it cannot start). Returns 1
+// when the thread runs.
+int StartSendLogThread(HWND hOwner, const char *pszSubject, const char *pszMessage,
+                       char *pszLogText);
+// Starts Windows Sockets 1.1 once per process; 1 when that version runs.
+int StartNetworking();
