@@ -5,7 +5,7 @@ add_library(winebench STATIC ${CMAKE_SOURCE_DIR}/tests/wine/lib/windriver.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/bench.cpp)
 target_include_directories(winebench PUBLIC ${CMAKE_SOURCE_DIR}/tests/wine/lib)
 target_compile_options(winebench PRIVATE ${VLM_WARNINGS})
-target_link_libraries(winebench PUBLIC gtest vlmlib)
+target_link_libraries(winebench PUBLIC gtest vlmlib winspool advapi32)
 
 file(GLOB VLM_PROBES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/probes/*.cpp)
 foreach(src ${VLM_PROBES})

@@ -3,6 +3,8 @@
 
 #include "windriver.h"
 
+#include <winspool.h>
+
 #include <vector>
 
 std::string BinDir()
@@ -27,8 +29,42 @@ void SetWindowsVersion(const std::string &exeName, const char *pszVersion)
         WriteRegString(HKEY_CURRENT_USER, key, "Version", pszVersion);
 }
 
+void DeleteTestPrinters()
+{
+    DWORD dwNeeded = 0, dwCount = 0;
+    EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &dwNeeded, &dwCount);
+    std::vector<BYTE> buf(dwNeeded + 1);
+    if (!EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 4, buf.data(), dwNeeded, &dwNeeded, &dwCount))
+        return;
+    auto *pInfo = reinterpret_cast<PRINTER_INFO_4A *>(buf.data());
+    for (DWORD i = 0; i < dwCount; i++) {
+        if (strncmp(pInfo[i].pPrinterName, "Quandermill", 11) != 0)
+            continue;
+        PRINTER_DEFAULTSA pd = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE hPrinter;
+        if (OpenPrinterA(pInfo[i].pPrinterName, &hPrinter, &pd)) {
+            DeletePrinter(hPrinter);
+            ClosePrinter(hPrinter);
+        }
+    }
+}
+
+void DeleteTestService()
+{
+    SC_HANDLE hManager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    if (!hManager)
+        return;
+    if (SC_HANDLE hService = OpenServiceA(hManager, "VelmoraSrv", DELETE)) {
+        DeleteService(hService);
+        CloseServiceHandle(hService);
+    }
+    CloseServiceHandle(hManager);
+}
+
 void ResetState()
 {
+    DeleteTestPrinters();
+    DeleteTestService();
     DeleteTreeForTest("C:\\velmora");
     DeleteTreeForTest("C:\\qmfax");
     DeleteTreeForTest("M:\\velmora");

@@ -16,8 +16,11 @@ std::string InstallerPath();
 void SetWindowsVersion(const std::string &exeName, const char *pszVersion);
 
 // Removes what the installer and earlier cases left: folders on C: and M:,
-// the uninstall entry, version settings.
+// printers named "Quandermill ...", the VelmoraSrv service, the uninstall
+// entry, version settings.
 void ResetState();
+void DeleteTestPrinters();
+void DeleteTestService();
 
 class Process
 {
