@@ -26,10 +26,17 @@ set(VLM_WIN32_SOURCES
   src/shell/dialog.cpp
   src/shell/mainwnd.cpp
   src/support/sendlog.cpp
+  src/shell/shortcuts.cpp
+  src/shell/finish.cpp
+  src/printer/printers.cpp
+  src/uninstall/uninstall.cpp
+  src/uninstall/uninstalldlg.cpp
+  src/uninstall/deletetree.cpp
+  src/uninstall/faxservice.cpp
   # Stand-ins, each replaced when its part is built.
   src/install/install_pending.cpp
   src/pages/modempage_pending.cpp
-  src/shell/finish_pending.cpp
+  src/pages/sendmethod_pending.cpp
 )
 
 set(VLM_WARNINGS -Wall -Wextra)

@@ -6,7 +6,7 @@
 
 // Runs after dialog 210 ended with OK; closes the main window.
 void FinishInstallation(HWND hMainWnd);
-// The "UnInstall" relaunch, run by the main window's opening.
-void RelaunchUninstall(HWND hMainWnd);
-// The uninstall proper (ID_START_UNINSTALL).
-void RunUninstall(HWND hMainWnd);
+// Restarts Windows; 1 when Windows accepted the request.
+int RebootComputer();
+// The uninstall relaunch and the uninstall proper live with the uninstall.
+#include "../uninstall/uninstall.h"

@@ -3,6 +3,7 @@
 
 #include "../../resources/resource.h"
 #include "../common/sessionlog.h"
+#include "finish.h"
 #include "process.h"
 #include "settings.h"
 
@@ -20,6 +21,9 @@ BOOL CInstUnInstDlg::OnInitDialog()
     CloseRunningApp(m_hWnd);
 
     switch (s.runMode) {
+    case RunUnInstall:
+        RelaunchUninstall(m_hWnd);
+        break;
     case RunUnInstall2:
         ShowMaximisedWithTitle("%s UnInstalling", ID_START_UNINSTALL);
         break;
@@ -48,7 +52,11 @@ void CInstUnInstDlg::ShowMaximisedWithTitle(const char *pszFormat, WORD wCommand
 
 bool CInstUnInstDlg::OnCommand(WORD wId, WORD, HWND)
 {
-    return wId == ID_START_INSTALL || wId == ID_START_UNINSTALL;
+    if (wId == ID_START_UNINSTALL) {
+        RunUninstall(m_hWnd);
+        return true;
+    }
+    return wId == ID_START_INSTALL;
 }
 
 bool CInstUnInstDlg::OnMessage(UINT uMsg, WPARAM wParam, LPARAM, INT_PTR &)

@@ -1,0 +1,287 @@
+// Shell links on the desktop, in the program group and in the Startup folder.
+#include "shortcuts.h"
+
+#include <initializer_list>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "../common/strutil.h"
+#include "../common/vendor.h"
+#include "settings.h"
+#include "waits.h"
+
+namespace
+{
+
+const char SHELL_FOLDERS_KEY[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+typedef BOOL(WINAPI *SHGetSpecialFolderPathFn)(HWND, LPSTR, int, BOOL);
+
+// Looked up at run time: shells before Internet Explorer 4 lack it.
+bool ShellFolderByPath(HWND hOwner, int nFolder, char *pszPath)
+{
+    HMODULE hShell = GetModuleHandleA("shell32");
+    auto pfn = reinterpret_cast<SHGetSpecialFolderPathFn>(
+        reinterpret_cast<void *>(GetProcAddress(hShell, "SHGetSpecialFolderPathA")));
+    return pfn && pfn(hOwner, pszPath, nFolder, FALSE);
+}
+
+bool ShellFolderByItemList(HWND hOwner, int nFolder, char *pszPath)
+{
+    LPITEMIDLIST pidl = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(hOwner, nFolder, &pidl)) || !pidl)
+        return false;
+    bool bOk = SHGetPathFromIDListA(pidl, pszPath) != FALSE;
+    IMalloc *pMalloc = nullptr;
+    if (SUCCEEDED(SHGetMalloc(&pMalloc))) {
+        pMalloc->Free(pidl);
+        pMalloc->Release();
+    }
+    return bOk;
+}
+
+bool RegistryFolder(int nFolder, char *pszPath, size_t nCapacity)
+{
+    HKEY hKey;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, SHELL_FOLDERS_KEY, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return false;
+    const char *pszName = nFolder == FOLDER_DESKTOP    ? "Desktop"
+                          : nFolder == FOLDER_PROGRAMS ? "Programs"
+                                                       : "";
+    char szCommon[64];
+    FormatN(szCommon, sizeof szCommon, "Common %s", pszName);
+    bool bFound = false;
+    for (const char *pszValue : {pszName, static_cast<const char *>(szCommon)}) {
+        char szData[MAX_PATH] = "";
+        DWORD dwSize = sizeof szData - 1, dwType = 0;
+        if (RegQueryValueExA(hKey, pszValue, nullptr, &dwType, reinterpret_cast<BYTE *>(szData),
+                             &dwSize) == ERROR_SUCCESS &&
+            (dwType == REG_SZ || dwType == REG_EXPAND_SZ)) {
+            StrCopyN(pszPath, szData, nCapacity);
+            bFound = true;
+            break;
+        }
+    }
+    RegCloseKey(hKey);
+    return bFound;
+}
+
+bool FolderExists(const char *pszPath)
+{
+    DWORD dwAttr = GetFileAttributesA(pszPath);
+    return dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool InitOle()
+{
+    return SUCCEEDED(CoInitialize(nullptr));
+}
+
+// The programs folder's links live in the product's group.
+void LinkFolder(HWND hOwner, int nFolder, char *pszFolder, size_t nCapacity)
+{
+    FindSpecialFolder(hOwner, nFolder, pszFolder, nCapacity);
+    if (nFolder == FOLDER_PROGRAMS) {
+        StrCatN(pszFolder, "\\", nCapacity);
+        StrCatN(pszFolder, PRODUCT_NAME, nCapacity);
+    }
+}
+
+bool SaveLink(const char *pszLinkPath, const char *pszTarget, const char *pszArgs,
+              const char *pszWorkDir, const char *pszIconFile, int nIconIndex)
+{
+    IShellLinkA *pLink = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void **>(&pLink))))
+        return false;
+    if (pszTarget && *pszTarget)
+        pLink->SetPath(pszTarget);
+    if (pszArgs && *pszArgs)
+        pLink->SetArguments(pszArgs);
+    if (pszWorkDir && *pszWorkDir)
+        pLink->SetWorkingDirectory(pszWorkDir);
+    if (pszIconFile && *pszIconFile)
+        pLink->SetIconLocation(pszIconFile, nIconIndex);
+    IPersistFile *pFile = nullptr;
+    if (FAILED(pLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&pFile)))) {
+        pLink->Release();
+        return false;
+    }
+    // Saved beside the installer first; a link of the same name is never
+    // overwritten, only moved into place.
+    char szTmp[MAX_PATH];
+    FormatN(szTmp, sizeof szTmp, "%s\\tmp", InstallSettings.szWorkDir);
+    WCHAR wszTmp[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, szTmp, -1, wszTmp, MAX_PATH);
+    bool bSaved = SUCCEEDED(pFile->Save(wszTmp, TRUE));
+    pFile->Release();
+    pLink->Release();
+    return bSaved && MoveFileA(szTmp, pszLinkPath);
+}
+
+} // namespace
+
+void FindSpecialFolder(HWND hOwner, int nFolder, char *pszPath, size_t nCapacity)
+{
+    char szPath[MAX_PATH] = "";
+    if (!ShellFolderByPath(hOwner, nFolder, szPath) &&
+        !ShellFolderByItemList(hOwner, nFolder, szPath) &&
+        !RegistryFolder(nFolder, szPath, sizeof szPath)) {
+        GetWindowsDirectoryA(szPath, sizeof szPath);
+        TrimEndBackslash(szPath);
+        StrCatN(szPath, "\\Start Menu\\Programs", sizeof szPath);
+    }
+    TrimEndBackslash(szPath);
+    StrCopyN(pszPath, szPath, nCapacity);
+}
+
+int CreateShortcut(HWND hOwner, int nFolder, const char *pszTarget, const char *pszArgs,
+                   const char *pszName, const char *pszWorkDir, const char *pszIconFile,
+                   int nIconIndex, bool bOpen, bool bFolderMode)
+{
+    if (!InitOle())
+        return 0;
+    char szFolder[MAX_PATH];
+    FindSpecialFolder(hOwner, nFolder, szFolder, sizeof szFolder);
+    if (!FolderExists(szFolder))
+        return 0;
+    char szPath[MAX_PATH];
+    if (bFolderMode) {
+        FormatN(szPath, sizeof szPath, "%s\\%s", szFolder, pszName);
+        CreateDirectoryA(szPath, nullptr);
+        if (bOpen)
+            ShellExecuteA(hOwner, "open", szPath, "", szPath, SW_SHOWNORMAL);
+        return FolderExists(szPath) ? 1 : 0;
+    }
+    LinkFolder(hOwner, nFolder, szFolder, sizeof szFolder);
+    FormatN(szPath, sizeof szPath, "%s\\%s", szFolder, pszName);
+    char szLower[MAX_PATH];
+    StrCopyN(szLower, szPath, sizeof szLower);
+    for (char *p = szLower; *p; p++)
+        *p = AsciiLower(*p);
+    if (StrFindNoCase(szLower, ".lnk") < 0)
+        StrCatN(szPath, ".lnk", sizeof szPath);
+    return SaveLink(szPath, pszTarget, pszArgs, pszWorkDir, pszIconFile, nIconIndex) ? 1 : 0;
+}
+
+int RemoveShortcut(HWND hOwner, int nFolder, const char *pszName, bool bGroup)
+{
+    if (!InitOle())
+        return 0;
+    char szFolder[MAX_PATH], szPath[MAX_PATH];
+    FindSpecialFolder(hOwner, nFolder, szFolder, sizeof szFolder);
+    if (!FolderExists(szFolder))
+        return 0;
+    if (!bGroup) {
+        LinkFolder(hOwner, nFolder, szFolder, sizeof szFolder);
+        FormatN(szPath, sizeof szPath, "%s\\%s.lnk", szFolder, pszName);
+        return DeleteFileA(szPath) ? 1 : 0;
+    }
+    // Only the group's files go; a sub-folder someone put there keeps it.
+    char szGroup[MAX_PATH], szPattern[MAX_PATH];
+    FormatN(szGroup, sizeof szGroup, "%s\\%s", szFolder, pszName);
+    FormatN(szPattern, sizeof szPattern, "%s\\*.*", szGroup);
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = FindFirstFileA(szPattern, &fd);
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do {
+            if (!strcmp(fd.cFileName, ".") || !strcmp(fd.cFileName, ".."))
+                continue;
+            if (FormatN(szPath, sizeof szPath, "%s\\%s", szGroup, fd.cFileName) >= 0 &&
+                !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA(szPath);
+        } while (FindNextFileA(hFind, &fd));
+        FindClose(hFind);
+    }
+    return RemoveDirectoryA(szGroup) ? 1 : 0;
+}
+
+int UpdateAutoStart(int nValue, HWND hOwner)
+{
+    const char *pszDir = InstallSettings.szThisComputersDir;
+    char szApp[MAX_PATH];
+    FormatN(szApp, sizeof szApp, "%s\\%s", pszDir, APP_EXE);
+    if (nValue == 1)
+        CreateShortcut(hOwner, FOLDER_STARTUP, szApp, "AutoStart", PRODUCT_NAME, pszDir, szApp, 0,
+                       false, false);
+    else
+        RemoveShortcut(hOwner, FOLDER_STARTUP, PRODUCT_NAME, false);
+    return 1;
+}
+
+void RemoveAllShortcuts(HWND hOwner, unsigned nLastPauseMs)
+{
+    static const struct {
+        int nFolder;
+        bool bGroup;
+    } s_aRemovals[] = {{FOLDER_STARTUP, false},
+                       {FOLDER_COMMON_STARTUP, false},
+                       {FOLDER_DESKTOP, false},
+                       {FOLDER_COMMON_PROGRAMS, true},
+                       {FOLDER_PROGRAMS, true}};
+    for (size_t i = 0; i < sizeof s_aRemovals / sizeof s_aRemovals[0]; i++) {
+        RemoveShortcut(hOwner, s_aRemovals[i].nFolder, PRODUCT_NAME, s_aRemovals[i].bGroup);
+        PumpWait(i + 1 < sizeof s_aRemovals / sizeof s_aRemovals[0] ? 64 : nLastPauseMs);
+    }
+}
+
+bool CreateAllShortcuts(HWND hOwner, void (*pfnAfterFirst)())
+{
+    const char *pszDir = InstallSettings.szThisComputersDir, *pszWork = InstallSettings.szWorkDir;
+    enum Base { NONE, DIR, WORK };
+    static const struct {
+        int nFolder;
+        const char *pszName;
+        Base targetBase;
+        const char *pszTarget;
+        Base argBase;
+        const char *pszArg;
+        Base workBase, iconBase;
+        const char *pszIcon;
+        int nIcon;
+        bool bFolderMode;
+    } s_aLinks[] = {
+        {FOLDER_DESKTOP, PRODUCT_NAME, DIR, APP_EXE, NONE, "", DIR, DIR, APP_EXE, 0, false},
+        {FOLDER_PROGRAMS, PRODUCT_NAME, NONE, "", NONE, "", NONE, NONE, "", 0, true},
+        {FOLDER_PROGRAMS, PRODUCT_NAME, DIR, APP_EXE, NONE, "", DIR, DIR, APP_EXE, 0, false},
+        {FOLDER_PROGRAMS, "Manual", NONE, "write.exe", DIR, "manual.txt", DIR, DIR, "manual.ico", 0,
+         false},
+        {FOLDER_PROGRAMS, "Read Me", NONE, "write.exe", DIR, "readme.txt", DIR, DIR, "readme.ico",
+         0, false},
+        {FOLDER_PROGRAMS, "Q and A", NONE, "write.exe", DIR, "q_a.txt", DIR, DIR, "q_a.ico", 0,
+         false},
+        {FOLDER_PROGRAMS, PRODUCT_NAME " Tutor", NONE, VLM_TUTORIAL_URL, NONE, "", DIR, DIR,
+         "tutorial.ico", 0, false},
+        {FOLDER_PROGRAMS, PRODUCT_NAME " Help", DIR, "vlmrhelp.htm", NONE, "", DIR, DIR,
+         "vlmrhelp.htm", 0, false},
+        {FOLDER_PROGRAMS, "Modem Tester", DIR, INSTALLER_EXE, NONE, "ModemTester", DIR, DIR,
+         INSTALLER_EXE, 1, false},
+        {FOLDER_PROGRAMS, "UnInstall", WORK, INSTALLER_EXE, NONE, "UnInstall", WORK, WORK,
+         "uninstl.ico", 0, false},
+    };
+    auto join = [&](Base base, const char *pszName, char *pszOut, size_t nCap) {
+        if (base == NONE)
+            StrCopyN(pszOut, pszName, nCap);
+        else
+            FormatN(pszOut, nCap, "%s\\%s", base == DIR ? pszDir : pszWork, pszName);
+    };
+    int nLast = 0;
+    const size_t nLinks = sizeof s_aLinks / sizeof s_aLinks[0];
+    for (size_t i = 0; i < nLinks; i++) {
+        const auto &l = s_aLinks[i];
+        char szTarget[MAX_PATH], szArg[MAX_PATH], szWork[MAX_PATH], szIcon[MAX_PATH];
+        join(l.targetBase, l.pszTarget, szTarget, sizeof szTarget);
+        join(l.argBase, l.pszArg, szArg, sizeof szArg);
+        join(l.workBase, "", szWork, sizeof szWork);
+        TrimEndBackslash(szWork);
+        join(l.iconBase, l.pszIcon, szIcon, sizeof szIcon);
+        nLast = CreateShortcut(hOwner, l.nFolder, szTarget, szArg, l.pszName, szWork, szIcon,
+                               l.nIcon, false, l.bFolderMode);
+        if (i == 0 && pfnAfterFirst)
+            pfnAfterFirst();
+        if (i + 1 < nLinks)
+            PumpWait(64);
+    }
+    return nLast == 1;
+}

@@ -1,0 +1,58 @@
+// CUninstallDlg: the confirmation of the uninstall.
+#include "uninstalldlg.h"
+
+#include "../../resources/resource.h"
+#include "../../resources/uninstall.h"
+#include "../common/profile.h"
+#include "../shell/msgbox.h"
+#include "../shell/settings.h"
+#include "uninstall.h"
+
+CUninstallDlg::CUninstallDlg() : CDialog(IDD_UNINSTALL) {}
+
+BOOL CUninstallDlg::OnInitDialog()
+{
+    SetWindowTextA(m_hWnd, PRODUCT_NAME " UnInstall");
+    CenterOnDesktop();
+    const char *pszDir = InstallSettings.szThisComputersDir;
+    DWORD dwAttr = GetFileAttributesA(pszDir);
+    if (dwAttr == INVALID_FILE_ATTRIBUTES || !(dwAttr & FILE_ATTRIBUTE_DIRECTORY)) {
+        ShowMessageF(
+            m_hWnd, CAPTION_PRODUCT, MB_OK | MB_ICONINFORMATION,
+            "The installation of %s that you are UnInstalling from:\n%s\ncan not be found.",
+            PRODUCT_NAME, pszDir);
+        EndDialog(m_hWnd, IDCANCEL);
+        return TRUE;
+    }
+    char szText[2048];
+    FormatN(szText, sizeof szText,
+            "You are UnInstalling [%s] from Folder:\n%s\n\nDoing this will remove folder:\n%s\nand "
+            "its sub-folders from this computer.\n\nIt will also remove all the messages, faxes, "
+            "fax numbers, any and all other data that you may have stored in it and its "
+            "sub-folders.\n\nAre you sure you want to do this?",
+            PRODUCT_NAME, pszDir, pszDir);
+    SetDlgItemTextA(m_hWnd, IDC_UNINSTALL_TEXT, szText);
+    SetFocus(Item(IDC_UNINSTALL_CANCEL));
+    return FALSE;
+}
+
+bool CUninstallDlg::OnCommand(WORD wId, WORD, HWND)
+{
+    InstallSettingsRecord &s = InstallSettings;
+    if (wId == IDC_UNINSTALL_CANCEL) {
+        EndDialog(m_hWnd, IDCANCEL);
+        return true;
+    }
+    if (wId != IDC_UNINSTALL_FINISH)
+        return false;
+    s.bRunAsNtService =
+        My_GetPrivateProfileInt("Configure", "RunAsNtService", s.bRunAsNtService, s.szProgramIni);
+    if (s.bRunAsNtService == 1) {
+        DeleteFaxService(m_hWnd);
+        s.bRunAsNtService = 0;
+        My_WritePrivateProfileInt("Configure", "RunAsNtService", 0, s.szProgramIni);
+    }
+    DeleteTree(s.szThisComputersDir);
+    EndDialog(m_hWnd, IDOK);
+    return true;
+}
