@@ -10,11 +10,14 @@ set(VLM_SYSTEM_LIBS comdlg32 winspool shell32 ole32 uuid advapi32 wsock32 gdi32 
 add_library(vlmlib STATIC ${VLM_CORE_SOURCES} ${VLM_WIN32_SOURCES})
 target_include_directories(vlmlib PUBLIC src)
 target_compile_options(vlmlib PRIVATE ${VLM_WARNINGS})
-target_compile_definitions(vlmlib PUBLIC WINVER=0x0400 _WIN32_WINNT=0x0400 ${VLM_VENDOR_DEFINES})
+# The oldest Windows the program runs on: newer calls are looked up at run time.
+set(VLM_TARGET_WINVER WINVER=0x0400 _WIN32_WINNT=0x0400)
+target_compile_definitions(vlmlib PRIVATE ${VLM_TARGET_WINVER} PUBLIC ${VLM_VENDOR_DEFINES})
 target_link_libraries(vlmlib PUBLIC ${VLM_SYSTEM_LIBS})
 
 add_executable(vlminst WIN32 src/shell/main.cpp resources/vlminst.rc)
 target_compile_options(vlminst PRIVATE ${VLM_WARNINGS})
+target_compile_definitions(vlminst PRIVATE ${VLM_TARGET_WINVER})
 target_link_libraries(vlminst PRIVATE vlmlib)
 # Subsystem 4.0: the oldest that Windows 95 and NT 4 load as a new-style program.
 target_link_options(vlminst PRIVATE ${VLM_STATIC_LINK} -mwindows

@@ -6,6 +6,7 @@ add_library(winebench STATIC ${CMAKE_SOURCE_DIR}/tests/wine/lib/windriver.cpp
 target_include_directories(winebench PUBLIC ${CMAKE_SOURCE_DIR}/tests/wine/lib)
 target_compile_options(winebench PRIVATE ${VLM_WARNINGS})
 target_link_libraries(winebench PUBLIC gtest vlmlib winspool advapi32)
+target_compile_definitions(winebench PUBLIC WINVER=0x0601 _WIN32_WINNT=0x0601)
 
 file(GLOB VLM_PROBES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/probes/*.cpp)
 foreach(src ${VLM_PROBES})

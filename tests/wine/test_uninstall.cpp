@@ -1,0 +1,190 @@
+// The uninstall: DeleteTree and DeleteFaxService in-process, and the real
+// two-process uninstall driven through its questions and dialog 203.
+#include "bench.h"
+#include "inproc.h"
+#include "windriver.h"
+
+#include "shell/shortcuts.h"
+#include "uninstall/uninstall.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const std::string DIR = "C:\\velmora";
+const std::string TREE = "C:\\vlmtree";
+const char ASK[] = "Do you really want to UnInstall Velmora?";
+
+class Uninstall : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ResetState();
+        DeleteTreeForTest(TREE);
+    }
+    void TearDown() override
+    {
+        ResetState();
+        DeleteTreeForTest(TREE);
+    }
+};
+
+// An installation folder holding the installer, as an installation leaves it.
+void PrepareInstallation(const std::string &ini = "")
+{
+    MakeFolders(DIR + "\\data");
+    MakeFolders(DIR + "\\sessions");
+    ASSERT_TRUE(CopyFileA(InstallerPath().c_str(), (DIR + "\\vlminst.exe").c_str(), FALSE));
+    WriteFileBytes(DIR + "\\vlmr.ini", ini);
+    WriteFileBytes(DIR + "\\data\\faxcover.pcx", "picture");
+}
+
+std::string LocalAppData()
+{
+    char sz[MAX_PATH];
+    FindSpecialFolder(nullptr, FOLDER_LOCAL_APPDATA, sz, sizeof sz);
+    return sz;
+}
+
+bool ServiceExists()
+{
+    SC_HANDLE hManager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    SC_HANDLE hService = OpenServiceA(hManager, "VelmoraSrv", SERVICE_QUERY_STATUS);
+    if (hService)
+        CloseServiceHandle(hService);
+    CloseServiceHandle(hManager);
+    return hService != nullptr;
+}
+
+void CreateTestService()
+{
+    SC_HANDLE hManager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    SC_HANDLE hService =
+        CreateServiceA(hManager, "VelmoraSrv", "Velmora test service", SERVICE_ALL_ACCESS,
+                       SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+                       "C:\\velmora\\vlmr.exe", nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hService, nullptr) << GetLastError();
+    CloseServiceHandle(hService);
+    CloseServiceHandle(hManager);
+}
+
+} // namespace
+
+TEST_F(Uninstall, DeleteTreeCases)
+{
+    MakeFolders(TREE + "\\a\\b");
+    WriteFileBytes(TREE + "\\a\\b\\f.txt", "x");
+    WriteFileBytes(TREE + "\\top.txt", "x");
+    EXPECT_EQ(DeleteTree(TREE.c_str()), 1);
+    EXPECT_FALSE(FolderExists(TREE));
+
+    // A folder whose name begins with a dot is left, and so is the tree.
+    MakeFolders(TREE + "\\.keep");
+    WriteFileBytes(TREE + "\\x.txt", "x");
+    EXPECT_EQ(DeleteTree(TREE.c_str()), 0);
+    EXPECT_TRUE(FolderExists(TREE + "\\.keep"));
+    EXPECT_FALSE(FileExists(TREE + "\\x.txt"));
+    DeleteTreeForTest(TREE);
+
+    // A file in use stops the walk.
+    MakeFolders(TREE);
+    WriteFileBytes(TREE + "\\busy.txt", "x");
+    HANDLE h = CreateFileA((TREE + "\\busy.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    EXPECT_EQ(DeleteTree(TREE.c_str()), 0);
+    CloseHandle(h);
+    EXPECT_TRUE(FolderExists(TREE));
+    EXPECT_EQ(DeleteTree("no-backslash-here"), 0); // nothing to list
+}
+
+TEST_F(Uninstall, DeleteTreeRemovesLinksNotTheirTargets)
+{
+    MakeFolders(TREE + "\\inside");
+    MakeFolders("C:\\vlmtarget");
+    WriteFileBytes("C:\\vlmtarget\\precious.txt", "keep me");
+    if (!CreateSymbolicLinkA((TREE + "\\inside\\link").c_str(), "C:\\vlmtarget",
+                             SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+        DeleteTreeForTest("C:\\vlmtarget");
+        GTEST_SKIP() << "symbolic links cannot be made here (error " << GetLastError() << ")";
+    }
+    EXPECT_EQ(DeleteTree(TREE.c_str()), 1);
+    EXPECT_TRUE(FileExists("C:\\vlmtarget\\precious.txt"));
+    DeleteTreeForTest("C:\\vlmtarget");
+}
+
+TEST_F(Uninstall, DeleteFaxServiceMessages)
+{
+    CreateTestService();
+    std::string text =
+        WithMessageBoxAnswer("Velmora", IDOK, [] { EXPECT_EQ(DeleteFaxService(nullptr), 1); });
+    EXPECT_EQ(text, "Velmora, VelmoraSrv, Service is uninstalled!");
+    EXPECT_FALSE(ServiceExists());
+    text = WithMessageBoxAnswer("Velmora", IDOK, [] { EXPECT_EQ(DeleteFaxService(nullptr), 0); });
+    EXPECT_EQ(text, "OpenService to DeleteService failed.");
+}
+
+TEST_F(Uninstall, NoAndCancelLeaveEverything)
+{
+    PrepareInstallation();
+    for (int nButton : {IDNO, IDCANCEL}) {
+        Process p = StartProcess(DIR + "\\vlminst.exe", "UnInstall", "C:\\");
+        EXPECT_EQ(AnswerMessageBox(0, "Velmora", nButton == IDNO ? IDNO : IDYES), ASK);
+        if (nButton == IDCANCEL) {
+            HWND hDlg = WaitForDialog(0, "Velmora UnInstall");
+            EXPECT_NE(
+                ItemText(hDlg, 1080).find("You are UnInstalling [Velmora] from Folder:\n" + DIR),
+                std::string::npos);
+            PostClick(hDlg, 1081);
+            WaitGone(hDlg);
+        }
+        Sleep(500);
+        EXPECT_TRUE(FileExists(DIR + "\\data\\faxcover.pcx"));
+    }
+    EXPECT_TRUE(FileExists(LocalAppData() + "\\TEMP\\vlmr\\vlminst.exe"));
+}
+
+TEST_F(Uninstall, FinishRemovesServiceFolderAndShortcuts)
+{
+    PrepareInstallation("[Configure]\r\nRunAsNtService=1\r\n");
+    CreateTestService();
+    std::string desktop;
+    {
+        char sz[MAX_PATH];
+        FindSpecialFolder(nullptr, FOLDER_DESKTOP, sz, sizeof sz);
+        desktop = std::string(sz) + "\\Velmora.lnk";
+    }
+    WriteFileBytes(desktop, "link");
+    Process p = StartProcess(DIR + "\\vlminst.exe", "UnInstall", "C:\\");
+    EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDYES), ASK);
+    HWND hDlg = WaitForDialog(0, "Velmora UnInstall");
+    PostClick(hDlg, 1082);
+    EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDOK), "Velmora, VelmoraSrv, Service is uninstalled!");
+    EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDOK, 20000), "Velmora has been UnInstalled.");
+    EXPECT_FALSE(FolderExists(DIR));
+    EXPECT_FALSE(ServiceExists());
+    EXPECT_FALSE(FileExists(desktop));
+}
+
+TEST_F(Uninstall, FileInUseStopsTheTreeButNotTheUninstall)
+{
+    PrepareInstallation();
+    HANDLE h = CreateFileA((DIR + "\\vlmr.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    Process p = StartProcess(DIR + "\\vlminst.exe", "UnInstall", "C:\\");
+    EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDYES), ASK);
+    PostClick(WaitForDialog(0, "Velmora UnInstall"), 1082);
+    EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDOK, 20000), "Velmora has been UnInstalled.");
+    CloseHandle(h);
+    EXPECT_TRUE(FileExists(DIR + "\\vlmr.ini"));
+}
+
+TEST_F(Uninstall, MissingInstallerCopy)
+{
+    MakeFolders(DIR);
+    Process p = StartProcess(InstallerPath(), "UnInstall", "C:\\");
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
+              "Source File:\n" + DIR + "\\vlminst.exe\nis missing!");
+    EXPECT_EQ(p.WaitExit(), 0u);
+}
