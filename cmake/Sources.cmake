@@ -7,6 +7,10 @@ set(VLM_CORE_SOURCES
   src/common/logformat.cpp
   src/common/platform_table.cpp
   src/shell/runmode.cpp
+  src/shell/printer_choice.cpp
+  src/shell/wizard_table.cpp
+  src/pages/faxid_filter.cpp
+  src/pages/helptext.cpp
 )
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/pages/modem_catalogue.cpp")
   list(APPEND VLM_CORE_SOURCES src/pages/modem_catalogue.cpp)
@@ -24,6 +28,12 @@ set(VLM_WIN32_SOURCES
   src/shell/process.cpp
   src/shell/dialog.cpp
   src/shell/mainwnd.cpp
+  src/install/filecopy.cpp
+  src/pages/helpdlg.cpp
+  src/pages/platformpage.cpp
+  src/pages/workstationpage.cpp
+  src/pages/serverpage.cpp
+  src/pages/senderpage.cpp
   # Stand-ins, each replaced when its part is built.
   src/install/install_pending.cpp
   src/pages/modempage_pending.cpp

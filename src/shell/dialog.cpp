@@ -2,6 +2,7 @@
 #include "dialog.h"
 
 #include "../../resources/resource.h"
+#include "../common/product.h"
 
 namespace
 {
@@ -91,4 +92,9 @@ void CDialog::SetProgramIcons()
                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hIcon));
     SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(hIcon));
+}
+
+void CDialog::SetInstallCaption()
+{
+    SetWindowTextA(m_hWnd, INSTALL_CAPTION " " PRODUCT_VERSION);
 }

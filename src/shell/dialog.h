@@ -27,6 +27,8 @@ class CDialog
 
     void CenterOnDesktop();
     void SetProgramIcons();
+    // "Velmora Installation 14.10.01", the caption of every wizard page.
+    void SetInstallCaption();
     HWND Item(int nId) const { return GetDlgItem(m_hWnd, nId); }
 
     HWND m_hWnd = nullptr;

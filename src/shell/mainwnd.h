@@ -19,6 +19,16 @@ class CInstUnInstDlg : public CDialog
 
   private:
     void ShowMaximisedWithTitle(const char *pszFormat, WORD wCommand);
+    void CheckInstallFolder();
+    void CopyAndRestart();
+    void RunWizard();
+    void Paint();
+    void DrawProduct(HDC hdc);
     static constexpr UINT WM_MAXIMISE_AGAIN = WM_APP + 1;
     bool m_bKeepMaximised = false;
+    HICON m_hIcon = nullptr;
+    HBITMAP m_hProduct = nullptr;
 };
+
+// "Conditions Prevented Proper Installation."
+void ShowAbortMessage(HWND hOwner);
