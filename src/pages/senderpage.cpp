@@ -33,7 +33,6 @@ class CSenderPage : public CDialog
     void FilterFaxId();
     void OnNext();
     void Complain(const char *pszText, int nFocusId);
-    bool m_bFiltering = false;
 };
 
 BOOL CSenderPage::OnInitDialog()
@@ -79,28 +78,23 @@ bool CSenderPage::OnCommand(WORD wId, WORD wCode, HWND)
     return false;
 }
 
-// Runs on each change of the field. The message boxes move the focus and
-// so cause further notifications; the guard keeps one pass at a time, so
-// that each rejected character is reported exactly once.
+// Runs on each change of the field. The kept digits are put back before the
+// messages are shown: characters typed while a message is up then land in
+// the cleaned text and are filtered by their own change notification, so
+// each rejected character is reported exactly once and none is lost.
 void CSenderPage::FilterFaxId()
 {
-    if (m_bFiltering)
-        return;
-    m_bFiltering = true;
     DWORD dwCaret = 0;
     SendDlgItemMessageA(m_hWnd, I04_FAX_ID, EM_GETSEL, reinterpret_cast<WPARAM>(&dwCaret), 0);
     char szText[FAX_ID_MAX + 1] = "", szDigits[FAX_ID_MAX + 1], szRejected[FAX_ID_MAX + 1];
     GetDlgItemTextA(m_hWnd, I04_FAX_ID, szText, sizeof szText);
-    int nRejected =
-        FilterFaxIdDigits(szText, szDigits, sizeof szDigits, szRejected, sizeof szRejected);
+    if (!FilterFaxIdDigits(szText, szDigits, sizeof szDigits, szRejected, sizeof szRejected))
+        return;
+    SetDlgItemTextA(m_hWnd, I04_FAX_ID, szDigits);
+    WPARAM nPos = dwCaret ? dwCaret - 1 : 0;
+    SendDlgItemMessageA(m_hWnd, I04_FAX_ID, EM_SETSEL, nPos, LPARAM(nPos));
     for (const char *p = szRejected; *p; p++)
         ShowMessageF(m_hWnd, CAPTION_INSTALL, MB_OK | MB_ICONINFORMATION, INVALID_CHARACTER, *p);
-    if (nRejected) {
-        SetDlgItemTextA(m_hWnd, I04_FAX_ID, szDigits);
-        WPARAM nPos = dwCaret ? dwCaret - 1 : 0;
-        SendDlgItemMessageA(m_hWnd, I04_FAX_ID, EM_SETSEL, nPos, LPARAM(nPos));
-    }
-    m_bFiltering = false;
 }
 
 void CSenderPage::Complain(const char *pszText, int nFocusId)

@@ -8,6 +8,12 @@ namespace
 {
 const COLORREF DIALOG_GREY = RGB(192, 192, 192);
 HBRUSH s_hGreyBrush = nullptr;
+HINSTANCE s_hResources = nullptr;
+} // namespace
+
+void SetDialogResourceModule(HINSTANCE hModule)
+{
+    s_hResources = hModule;
 } // namespace
 
 void InitDialogLook()
@@ -18,8 +24,9 @@ void InitDialogLook()
 
 INT_PTR CDialog::DoModal(HWND hOwner)
 {
-    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nTemplateId), hOwner,
-                           DialogProc, reinterpret_cast<LPARAM>(this));
+    HINSTANCE hResources = s_hResources ? s_hResources : GetModuleHandleA(nullptr);
+    return DialogBoxParamA(hResources, MAKEINTRESOURCEA(m_nTemplateId), hOwner, DialogProc,
+                           reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -39,5 +39,9 @@ class CDialog
     int m_nTemplateId;
 };
 
+// Where the dialog templates come from: this program unless set otherwise
+// (tools that show the templates of another copy of the program).
+void SetDialogResourceModule(HINSTANCE hModule);
+
 // The process-wide dialog look: light grey background with black text.
 void InitDialogLook();
