@@ -148,6 +148,18 @@ void CInstUnInstDlg::ShowMaximisedWithTitle(const char *pszFormat, WORD wCommand
     PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(wCommand, 0), 0);
 }
 
+void CInstUnInstDlg::OnOK()
+{
+    m_bEnded = true;
+    EndDialog(m_hWnd, IDOK);
+}
+
+void CInstUnInstDlg::OnCancel()
+{
+    m_bEnded = true;
+    EndDialog(m_hWnd, IDCANCEL);
+}
+
 bool CInstUnInstDlg::OnCommand(WORD wId, WORD, HWND)
 {
     if (wId == ID_START_INSTALL)
@@ -166,6 +178,9 @@ void CInstUnInstDlg::RunWizard()
     InstallSettingsRecord &s = InstallSettings;
     WizardStep step = WizStart;
     for (;;) {
+        // The window was closed during a pause or a page: no further page.
+        if (m_bEnded)
+            return;
         if (step == WizFinish) {
             FinishInstallation(m_hWnd);
             return;
@@ -180,6 +195,8 @@ void CInstUnInstDlg::RunWizard()
         switch (step) {
         case WizStart:
             PumpWait(1500);
+            if (m_bEnded)
+                return;
             nResult = RunPlatformPage(m_hWnd);
             if (nResult == IDOK)
                 s.nWorkstationCount = 2;

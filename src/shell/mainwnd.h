@@ -16,6 +16,8 @@ class CInstUnInstDlg : public CDialog
     BOOL OnInitDialog() override;
     bool OnCommand(WORD wId, WORD wCode, HWND hCtl) override;
     bool OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR &lResult) override;
+    void OnOK() override;
+    void OnCancel() override;
 
   private:
     void ShowMaximisedWithTitle(const char *pszFormat, WORD wCommand);
@@ -26,6 +28,7 @@ class CInstUnInstDlg : public CDialog
     void DrawProduct(HDC hdc);
     static constexpr UINT WM_MAXIMISE_AGAIN = WM_APP + 1;
     bool m_bKeepMaximised = false;
+    bool m_bEnded = false; // closed while the wizard runs in its command handler
     HICON m_hIcon = nullptr;
     HBITMAP m_hProduct = nullptr;
 };

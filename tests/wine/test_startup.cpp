@@ -73,6 +73,10 @@ TEST_F(Startup, RunModeByCommandLine)
         Process p = StartInstaller(c.pszArgs);
         if (!c.pszTitle) {
             EXPECT_EQ(p.WaitExit(), 0u);
+            // The first stage hands over to its copy in the installation folder.
+            if (strncmp(c.pszArgs, "UnInstall", 9) != 0) {
+                EXPECT_TRUE(EndStartedInstaller());
+            }
             continue;
         }
         HWND hWnd = WaitForDialog(p.Pid(), c.pszTitle);
@@ -93,6 +97,7 @@ TEST_F(Startup, PathsLogAndConfigurationFile)
 {
     Process p = StartInstaller("");
     ASSERT_EQ(p.WaitExit(), 0u);
+    ASSERT_TRUE(EndStartedInstaller());
     ASSERT_TRUE(FileExists(INI));
     EXPECT_EQ(ReadFileBytes(INI), "");
     std::string log = ReadFileBytes(LOG);
@@ -114,8 +119,10 @@ TEST_F(Startup, PathsLogAndConfigurationFile)
     WriteFileBytes(INI, "[Configure]\r\nKeep=1\r\n");
     Process again = StartInstaller("");
     ASSERT_EQ(again.WaitExit(), 0u);
+    ASSERT_TRUE(EndStartedInstaller());
     EXPECT_EQ(ReadFileBytes(INI), "[Configure]\r\nKeep=1\r\n");
-    EXPECT_EQ(CountOf(ReadFileBytes(LOG), "starting"), 2);
+    // Each first stage and each copy it started.
+    EXPECT_EQ(CountOf(ReadFileBytes(LOG), "starting"), 4);
 }
 
 TEST_F(Startup, NoRunningApplicationMeansNoMessage)
