@@ -26,7 +26,8 @@ class CDialog
     virtual bool OnMessage(UINT /*uMsg*/, WPARAM, LPARAM, INT_PTR & /*lResult*/) { return false; }
 
     void CenterOnDesktop();
-    void SetProgramIcons();
+    // Sets icon 128 as the big and small icon and returns it.
+    HICON SetProgramIcons();
     // "Velmora Installation 14.10.01", the caption of every wizard page.
     void SetInstallCaption();
     HWND Item(int nId) const { return GetDlgItem(m_hWnd, nId); }

@@ -53,8 +53,7 @@ void ShowAbortMessage(HWND hOwner)
 BOOL CInstUnInstDlg::OnInitDialog()
 {
     InstallSettingsRecord &s = InstallSettings;
-    SetProgramIcons();
-    m_hIcon = reinterpret_cast<HICON>(SendMessageA(m_hWnd, WM_GETICON, ICON_BIG, 0));
+    m_hIcon = SetProgramIcons();
     s.hMainWnd = m_hWnd;
     CenterOnDesktop();
     char *const apszPaths[] = {s.szThisComputersDir, s.szServerDrive, s.szFaxInDir,
@@ -83,7 +82,7 @@ BOOL CInstUnInstDlg::OnInitDialog()
 
 // Problems are only logged and repaired where possible; the installation
 // goes on and reports what actually fails later.
-void CInstUnInstDlg::CheckInstallFolder()
+void CheckInstallFolder()
 {
     InstallSettingsRecord &s = InstallSettings;
     SetLastError(0);
@@ -267,7 +266,10 @@ bool CInstUnInstDlg::OnMessage(UINT uMsg, WPARAM wParam, LPARAM, INT_PTR &lResul
         lResult = TRUE;
         return true;
     case WM_QUERYDRAGICON:
+        // Returned directly by the dialog manager; the message result is set
+        // as well for dialog managers that take it from there.
         lResult = reinterpret_cast<INT_PTR>(m_hIcon);
+        SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, lResult);
         return true;
     case WM_SIZE:
         // Some dialog managers show a modal dialog normally once its queue

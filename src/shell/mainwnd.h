@@ -21,7 +21,6 @@ class CInstUnInstDlg : public CDialog
 
   private:
     void ShowMaximisedWithTitle(const char *pszFormat, WORD wCommand);
-    void CheckInstallFolder();
     void CopyAndRestart();
     void RunWizard();
     void Paint();
@@ -32,6 +31,10 @@ class CInstUnInstDlg : public CDialog
     HICON m_hIcon = nullptr;
     HBITMAP m_hProduct = nullptr;
 };
+
+// The main window's opening checks of the installation folder and the
+// configuration file: logged, repaired where possible, never shown.
+void CheckInstallFolder();
 
 // "Conditions Prevented Proper Installation."
 void ShowAbortMessage(HWND hOwner);

@@ -62,8 +62,8 @@ std::string Pattern(size_t n)
 
 TEST_F(CopyKeepTime, CopiesEveryByteAndTheTime)
 {
-    for (size_t nSize : {size_t(0), size_t(1), size_t(8191), size_t(8192), size_t(16384),
-                         size_t(20000)}) {
+    for (size_t nSize :
+         {size_t(0), size_t(1), size_t(8191), size_t(8192), size_t(16384), size_t(20000)}) {
         SCOPED_TRACE("size " + std::to_string(nSize));
         std::string data = Pattern(nSize);
         WriteFileBytes(SRC, data);

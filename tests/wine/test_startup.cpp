@@ -59,13 +59,15 @@ TEST_F(Startup, RunModeByCommandLine)
     struct Case {
         const char *pszArgs, *pszTitle;
         bool bWaitsFirst;
+        bool bHandsOver; // the first stage starts its copy in the installation folder
     } cases[] = {
-        {"", nullptr, false},
-        {"StartInstall now", nullptr, false},
-        {"UnInstall", nullptr, false},
-        {"StartInstall", "Velmora Installation", true},
-        {"startinstall", "Velmora Installation", true},
-        {"UNINSTALL2", "Velmora UnInstalling", false},
+        {"", nullptr, false, true},
+        {"StartInstall now", nullptr, false, true},
+        {"UnInstall", nullptr, false, false},
+        // The uninstall stand-in closes the window as soon as it runs.
+        {"UNINSTALL2", nullptr, false, false},
+        {"StartInstall", "Velmora Installation", true, false},
+        {"startinstall", "Velmora Installation", true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("command line [") + c.pszArgs + "]");
@@ -73,8 +75,7 @@ TEST_F(Startup, RunModeByCommandLine)
         Process p = StartInstaller(c.pszArgs);
         if (!c.pszTitle) {
             EXPECT_EQ(p.WaitExit(), 0u);
-            // The first stage hands over to its copy in the installation folder.
-            if (strncmp(c.pszArgs, "UnInstall", 9) != 0) {
+            if (c.bHandsOver) {
                 EXPECT_TRUE(EndStartedInstaller());
             }
             continue;

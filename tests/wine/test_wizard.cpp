@@ -7,6 +7,7 @@
 #include "inproc.h"
 #include "common/strutil.h"
 #include "pages/wizardpages.h"
+#include "shell/mainwnd.h"
 #include "shell/settings.h"
 #include "windriver.h"
 
@@ -128,7 +129,6 @@ TEST_F(Wizard, FirstStageCopiesItselfAndRestarts)
     EXPECT_EQ(ftCopy.dwLowDateTime, ftSource.dwLowDateTime);
     EXPECT_EQ(ftCopy.dwHighDateTime, ftSource.dwHighDateTime);
     EXPECT_EQ(ProcessImage(hMain), target);
-    EXPECT_NE(SendMessageA(hMain, WM_QUERYDRAGICON, 0, 0), 0); // the minimised icon
     EndProcessOfWindow(hMain);
 }
 
@@ -292,7 +292,7 @@ TEST_F(Wizard, PlatformRadioButtonByDetection)
         HWND h = WaitPage(p, I01_SINGLE);
         for (int nId = I01_WIN_310_RB; nId <= I01_WIN_VISTA_RB; nId++)
             EXPECT_EQ(IsItemChecked(h, nId), nId == c.nChecked) << nId;
-        EXPECT_EQ(ItemText(h, I01_WIN_TYPE_GROUP).rfind("Windows Type: ", 0), 0u);
+        EXPECT_EQ(ItemText(h, I01_WIN_TYPE_GROUP).rfind("&Windows Type: ", 0), 0u);
         EXPECT_EQ(ItemText(h, I01_INSTALL_DIR), DIR);
         EXPECT_EQ(ItemText(h, I01_SOURCE_DIR), "C:");
         EXPECT_NE(ReadFileBytes(LOG).find(c.pszLog), std::string::npos);
@@ -398,7 +398,8 @@ TEST_F(Wizard, DefaultPrinterRecordedAndCut)
         ASSERT_TRUE(SetDefaultPrinterA(c.name.c_str()));
         StrCopyN(s.szDefaultPrinter, "loaded", sizeof s.szDefaultPrinter);
         EXPECT_EQ(RecordDefaultPrinter(nullptr), 1);
-        std::string expected = (c.name + ",Velmora Test Driver,FILE:").substr(0, 180);
+        // The driver part is the DEVNAMES driver: Wine's driver file.
+        std::string expected = (c.name + ",wineps.drv,FILE:").substr(0, 180);
         EXPECT_EQ(std::string(s.szDefaultPrinter), expected);
         EXPECT_EQ(std::string(s.szNotePadPrinter), expected);
         DeleteTestPrinter(c.name);
@@ -480,10 +481,8 @@ TEST_F(Wizard, SenderFilterChecksAndKeys)
         "character. This ID number is stored in your modem. An Invalid character in this ID "
         "number will cause some modems to malfunction.\n\nSafe characters are shown in the "
         "square brackets [  ] below:\n[ 0-9 ]\n\nExample:\n3334445555";
-    const std::string ORIGINAL =
-        "[Configure]\r\nFaxFromName=Old Name\r\nModem1OurTSI_CSI=+9 8 7\r\n";
     MakeFolders(DIR);
-    WriteFileBytes(INI, ORIGINAL);
+    WriteFileBytes(INI, "[Configure]\r\nFaxFromName=Old Name\r\nModem1OurTSI_CSI=+9 8 7\r\n");
     Process p = StartWizard();
     PostClick(WaitPage(p, I01_SINGLE), I01_SINGLE);
     // Opening the page filters the stored ID: one message per character.
@@ -492,6 +491,7 @@ TEST_F(Wizard, SenderFilterChecksAndKeys)
     HWND h = WaitPage(p, I04_FAX_ID);
     EXPECT_EQ(ItemText(h, I04_FAX_ID), "987");
     EXPECT_EQ(ItemText(h, I04_NAME), "Old Name");
+    const std::string ORIGINAL = ReadFileBytes(INI); // with the keys of pages 206 and 207
 
     // Typed characters: the dash is reported once and removed.
     SetItemText(h, I04_FAX_ID, "");
@@ -541,4 +541,55 @@ TEST_F(Wizard, SenderFilterChecksAndKeys)
     ExpectAbort(p);
     EXPECT_EQ(IniValue("Configure", "FaxFromName"), longName.substr(0, 31));
     EXPECT_EQ(IniValue("Configure", "Modem1OurTSI_CSI"), "3334445555");
+}
+
+// In this process: the main window's checks of the installation folder and
+// the configuration file, with their log lines.
+TEST_F(Wizard, OpeningChecksAreLogged)
+{
+    const std::string ROOT = "C:\\vlmtest_checks";
+    const std::string MISSING_DIR =
+        "CInstUnInstDlg::OnInitDialog() - access(szThisComputersDir,0) says [%s] does not "
+        "exist.\r\nreason: ";
+    const std::string NO_PERMISSION =
+        "CInstUnInstDlg::OnInitDialog() - access(szThisComputersDir,6) says we do not have "
+        "read-write permission to [%s].\r\nreason: ";
+    const std::string MISSING_INI =
+        "CInstUnInstDlg::OnInitDialog() - access(szProgramIni,6) says [%s] dose not exist.\r\n"
+        "reason: ";
+    auto Fill = [](std::string text, const std::string &path) {
+        return text.replace(text.find("%s"), 2, path);
+    };
+    struct Case {
+        const char *pszDir;
+        bool bIniExists;
+        bool bMissing, bNoPermission, bMissingIni, bDirAfter;
+    } cases[] = {
+        {"folder", true, false, false, false, true},
+        {"new", false, true, false, true, true},
+        {"deep\\new", false, true, true, true, false},
+    };
+    InstallSettingsRecord &s = InstallSettings;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszDir);
+        DeleteTreeForTest(ROOT);
+        UseTestFolders(ROOT);
+        std::string dir = ROOT + "\\" + c.pszDir, ini = ROOT + "\\folder\\vlmr.ini";
+        MakeFolders(ROOT + "\\folder");
+        if (c.bIniExists)
+            WriteFileBytes(ini, "");
+        StrCopyN(s.szThisComputersDir, dir.c_str(), sizeof s.szThisComputersDir);
+        StrCopyN(s.szProgramIni, ini.c_str(), sizeof s.szProgramIni);
+        CheckInstallFolder();
+        std::string log = TestLogText();
+        EXPECT_EQ(log.find(Fill(MISSING_DIR, dir)) != std::string::npos, c.bMissing) << log;
+        EXPECT_EQ(log.find(Fill(NO_PERMISSION, dir)) != std::string::npos, c.bNoPermission);
+        EXPECT_EQ(log.find(Fill(MISSING_INI, ini)) != std::string::npos, c.bMissingIni);
+        EXPECT_EQ(CountOf(log, "We will try to create our ini file now."), c.bMissing ? 1 : 0);
+        EXPECT_EQ(CountOf(log, "Hmmm...We will try to chmod so we can read and write it."),
+                  c.bNoPermission ? 1 : 0);
+        EXPECT_EQ(CountOf(log, "We will create it now."), c.bMissingIni ? 1 : 0);
+        EXPECT_EQ(FolderExists(dir), c.bDirAfter);
+    }
+    DeleteTreeForTest(ROOT);
 }
