@@ -7,6 +7,7 @@
 #include "inproc.h"
 #include "common/strutil.h"
 #include "pages/wizardpages.h"
+#include "shell/dialog.h"
 #include "shell/mainwnd.h"
 #include "shell/settings.h"
 #include "windriver.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -358,6 +360,16 @@ TEST_F(Wizard, PlatformPrinterDeleted)
     const std::string ENV_KEY = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
     std::string arch;
     ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, ENV_KEY, "PROCESSOR_ARCHITECTURE", &arch));
+    // Put back the processor and remove the printers also when a case fails.
+    struct Restore {
+        const std::string &key, &arch;
+        ~Restore()
+        {
+            WriteRegString(HKEY_LOCAL_MACHINE, key, "PROCESSOR_ARCHITECTURE", arch);
+            for (const char *pszName : PRINTERS)
+                DeleteTestPrinter(pszName);
+        }
+    } restore{ENV_KEY, arch};
     struct Case {
         const char *pszVersion, *pszArch, *pszDeleted;
     } cases[] = {
@@ -379,9 +391,6 @@ TEST_F(Wizard, PlatformPrinterDeleted)
         PostClick(h, I04_EXIT);
         ExpectAbort(p);
     }
-    WriteRegString(HKEY_LOCAL_MACHINE, ENV_KEY, "PROCESSOR_ARCHITECTURE", arch);
-    for (const char *pszName : PRINTERS)
-        DeleteTestPrinter(pszName);
 }
 
 // In this process: the default printer recorded as "device,driver,port",
@@ -592,4 +601,82 @@ TEST_F(Wizard, OpeningChecksAreLogged)
         EXPECT_EQ(FolderExists(dir), c.bDirAfter);
     }
     DeleteTreeForTest(ROOT);
+}
+
+TEST_F(Wizard, HelpWindowFromThePages)
+{
+    Process p = StartWizard();
+    PostClick(WaitPage(p, I01_HELP), I01_HELP);
+    HWND hHelp = WaitForDialog(p.Pid(), "Velmora Install Help");
+    std::string text = ItemText(hHelp, IDC_HELP_TEXT);
+    EXPECT_EQ(text.rfind("Velmora Installation Help\r\n", 0), 0u);
+    EXPECT_GT(text.size(), 4400u);
+    EXPECT_NE(text.find("C:\\qmfax\\fax"), std::string::npos);
+    DWORD dwStart = 1, dwEnd = 1;
+    SendMessageA(GetDlgItem(hHelp, IDC_HELP_TEXT), EM_GETSEL, WPARAM(&dwStart), LPARAM(&dwEnd));
+    EXPECT_EQ(dwStart, 0u);
+    EXPECT_EQ(dwEnd, 0u);
+    EXPECT_EQ(SendMessageA(GetDlgItem(hHelp, IDC_HELP_TEXT), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    PostClick(hHelp, IDC_HELP_OK);
+    WaitGone(hHelp);
+
+    // From the server page, closed with Escape: the focus is back on Next.
+    PostClick(WaitPage(p, I01_MULTIPLE), I01_MULTIPLE);
+    PostClick(WaitPage(p, I02_NEXT), I02_NEXT);
+    HWND hPage = WaitPage(p, I03_HELP);
+    PostClick(hPage, I03_HELP);
+    hHelp = WaitForDialog(p.Pid(), "Velmora Install Help");
+    PostMessageA(hHelp, WM_COMMAND, IDCANCEL, 0);
+    WaitGone(hHelp);
+    hPage = WaitPage(p, I03_NEXT);
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 50 && info.hwndFocus != GetDlgItem(hPage, I03_NEXT); i++) {
+        Sleep(20);
+        GetGUIThreadInfo(GetWindowThreadProcessId(hPage, nullptr), &info);
+    }
+    EXPECT_EQ(info.hwndFocus, GetDlgItem(hPage, I03_NEXT));
+    EXPECT_EQ(ListSelection(hPage, I03_DRIVE), 2);
+    PostClick(hPage, I03_EXIT);
+    ExpectAbort(p);
+}
+
+// In this process, with the templates of vlminst.exe.
+TEST_F(Wizard, SendMethodQuestion)
+{
+    HMODULE hResources = LoadLibraryExA(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(hResources, nullptr);
+    SetDialogResourceModule(hResources);
+    enum How { Modem, Internet, CloseBox };
+    struct Case {
+        How how;
+        int bBefore, bAfter;
+        INT_PTR nResult;
+    } cases[] = {
+        {Internet, 0, 1, IDOK},
+        {Modem, 1, 0, IDOK},
+        {CloseBox, 0, 0, IDCANCEL},
+        {CloseBox, 1, 1, IDCANCEL},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.how) + " from " + std::to_string(c.bBefore));
+        InstallSettings.bSendFaxByInternet = c.bBefore;
+        std::string text;
+        std::thread user([&] {
+            HWND h = WaitForDialog(GetCurrentProcessId(), "Before you send a fax");
+            text = ItemText(h, IDC_SEND_TEXT);
+            if (c.how == CloseBox)
+                PostMessageA(h, WM_CLOSE, 0, 0);
+            else
+                PostClick(h, c.how == Modem ? IDC_SEND_MODEM : IDC_SEND_INTERNET);
+        });
+        EXPECT_EQ(RunSendMethodQuestion(nullptr), c.nResult);
+        user.join();
+        EXPECT_EQ(InstallSettings.bSendFaxByInternet, c.bAfter);
+        EXPECT_EQ(text.rfind("Before you send a fax, in the [Send Fax] tab,", 0), 0u);
+        EXPECT_NE(text.find("do you plan to send it by Modem or over the Internet?"),
+                  std::string::npos);
+    }
+    SetDialogResourceModule(nullptr);
+    FreeLibrary(hResources);
 }
