@@ -77,8 +77,10 @@ BOOL CPlatformPage::OnInitDialog()
     char szIntro[1024];
     FormatN(szIntro, sizeof szIntro, INTRO_TEXT, s.szPlatformText);
     SetDlgItemTextA(m_hWnd, I01_INTRO, szIntro);
-    s.szSourceDir[0] = '\0';
-    GetCurrentDirectoryA(247, s.szSourceDir);
+    // Read whole, then cut: a folder longer than the buffer would give nothing.
+    char szCurrent[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof szCurrent, szCurrent);
+    StrCopyN(s.szSourceDir, szCurrent, 247);
     TrimEndBackslash(s.szSourceDir);
     SetDlgItemTextA(m_hWnd, I01_SOURCE_DIR, s.szSourceDir);
     SetDlgItemTextA(m_hWnd, I01_INSTALL_DIR, s.szThisComputersDir);
