@@ -8,6 +8,10 @@ set(VLM_CORE_SOURCES
   src/common/platform_table.cpp
   src/shell/runmode.cpp
   src/support/formpost.cpp
+  src/shell/printer_choice.cpp
+  src/shell/wizard_table.cpp
+  src/pages/faxid_filter.cpp
+  src/pages/helptext.cpp
 )
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/pages/modem_catalogue.cpp")
   list(APPEND VLM_CORE_SOURCES src/pages/modem_catalogue.cpp)
@@ -33,10 +37,15 @@ set(VLM_WIN32_SOURCES
   src/uninstall/uninstalldlg.cpp
   src/uninstall/deletetree.cpp
   src/uninstall/faxservice.cpp
+  src/install/filecopy.cpp
+  src/pages/helpdlg.cpp
+  src/pages/platformpage.cpp
+  src/pages/workstationpage.cpp
+  src/pages/serverpage.cpp
+  src/pages/senderpage.cpp
   # Stand-ins, each replaced when its part is built.
   src/install/install_pending.cpp
   src/pages/modempage_pending.cpp
-  src/pages/sendmethod_pending.cpp
 )
 
 set(VLM_WARNINGS -Wall -Wextra)

@@ -2,11 +2,18 @@
 #include "dialog.h"
 
 #include "../../resources/resource.h"
+#include "../common/product.h"
 
 namespace
 {
 const COLORREF DIALOG_GREY = RGB(192, 192, 192);
 HBRUSH s_hGreyBrush = nullptr;
+HINSTANCE s_hResources = nullptr;
+} // namespace
+
+void SetDialogResourceModule(HINSTANCE hModule)
+{
+    s_hResources = hModule;
 } // namespace
 
 void InitDialogLook()
@@ -17,8 +24,9 @@ void InitDialogLook()
 
 INT_PTR CDialog::DoModal(HWND hOwner)
 {
-    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nTemplateId), hOwner,
-                           DialogProc, reinterpret_cast<LPARAM>(this));
+    HINSTANCE hResources = s_hResources ? s_hResources : GetModuleHandleA(nullptr);
+    return DialogBoxParamA(hResources, MAKEINTRESOURCEA(m_nTemplateId), hOwner, DialogProc,
+                           reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -84,11 +92,17 @@ void CDialog::CenterOnDesktop()
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CDialog::SetProgramIcons()
+HICON CDialog::SetProgramIcons()
 {
     HICON hIcon = static_cast<HICON>(
         LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_PROGRAM), IMAGE_ICON,
                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hIcon));
     SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(hIcon));
+    return hIcon;
+}
+
+void CDialog::SetInstallCaption()
+{
+    SetWindowTextA(m_hWnd, INSTALL_CAPTION " " PRODUCT_VERSION);
 }

@@ -26,7 +26,10 @@ class CDialog
     virtual bool OnMessage(UINT /*uMsg*/, WPARAM, LPARAM, INT_PTR & /*lResult*/) { return false; }
 
     void CenterOnDesktop();
-    void SetProgramIcons();
+    // Sets icon 128 as the big and small icon and returns it.
+    HICON SetProgramIcons();
+    // "Velmora Installation 14.10.01", the caption of every wizard page.
+    void SetInstallCaption();
     HWND Item(int nId) const { return GetDlgItem(m_hWnd, nId); }
 
     HWND m_hWnd = nullptr;
@@ -36,6 +39,10 @@ class CDialog
     INT_PTR Dispatch(UINT uMsg, WPARAM wParam, LPARAM lParam);
     int m_nTemplateId;
 };
+
+// Where the dialog templates come from: this program unless set otherwise
+// (tools that show the templates of another copy of the program).
+void SetDialogResourceModule(HINSTANCE hModule);
 
 // The process-wide dialog look: light grey background with black text.
 void InitDialogLook();

@@ -9,7 +9,7 @@
 
 #include "../common/profile.h"
 #include "../common/vendor.h"
-#include "../pages/sendmethod.h"
+#include "../pages/wizardpages.h"
 #include "msgbox.h"
 #include "settings.h"
 #include "shortcuts.h"

@@ -1,24 +1,67 @@
-// CInstUnInstDlg: the installer's main window.
+// CInstUnInstDlg: the installer's main window. Its opening checks the
+// installation folder and hands over to the mode's work; the installation
+// wizard runs inside its command handler.
 #include "mainwnd.h"
 
+#include <io.h>
+#include <sys/stat.h>
+
 #include "../../resources/resource.h"
+#include "../common/makepath.h"
 #include "../common/sessionlog.h"
+#include "../install/filecopy.h"
+#include "../install/installrun.h"
+#include "../pages/modempage.h"
+#include "../pages/wizardpages.h"
 #include "finish.h"
+#include "msgbox.h"
+#include "printer_choice.h"
 #include "process.h"
 #include "settings.h"
+#include "waits.h"
+#include "wizard_table.h"
+
+namespace
+{
+
+constexpr int PRODUCT_WIDTH = 480, PRODUCT_HEIGHT = 344;
+
+bool PathExists(const char *pszPath)
+{
+    return GetFileAttributesA(pszPath) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Logs one failed check with the reason the system gives for it.
+void LogCheck(const char *pszFormat, const char *pszPath, DWORD dwError)
+{
+    char szReason[512], szLine[1024];
+    FormatErrorText("reason: ", szReason, sizeof szReason, dwError);
+    FormatN(szLine, sizeof szLine, pszFormat, pszPath, szReason);
+    WriteSessionLog(1, 1, "%s", szLine);
+}
+
+} // namespace
 
 CInstUnInstDlg::CInstUnInstDlg() : CDialog(IDD_MAIN) {}
 
+void ShowAbortMessage(HWND hOwner)
+{
+    ShowMessage(hOwner, "Conditions Prevented Proper Installation.", CAPTION_INSTALL,
+                MB_OK | MB_ICONWARNING);
+}
+
 BOOL CInstUnInstDlg::OnInitDialog()
 {
-    SetProgramIcons();
-    InstallSettings.hMainWnd = m_hWnd;
-    CenterOnDesktop();
     InstallSettingsRecord &s = InstallSettings;
+    m_hIcon = SetProgramIcons();
+    s.hMainWnd = m_hWnd;
+    CenterOnDesktop();
     char *const apszPaths[] = {s.szThisComputersDir, s.szServerDrive, s.szFaxInDir,
                                s.szServerDir,        s.szFaxmailDir,  s.szFaxmailPort};
     ApplyWindowsDrive(apszPaths, sizeof apszPaths / sizeof apszPaths[0]);
+    CheckInstallFolder();
     CloseRunningApp(m_hWnd);
+    s.pszPrinterName = ChoosePrintToFaxPrinter(s.byWinType, s.nWinBits, s.wCpuArch).pszName;
 
     switch (s.runMode) {
     case RunUnInstall:
@@ -31,12 +74,66 @@ BOOL CInstUnInstDlg::OnInitDialog()
         ShowMaximisedWithTitle("%s Installation", ID_START_INSTALL);
         break;
     default:
-        // The first-stage copy and the uninstall relaunch hand over to
-        // another process; this one ends.
-        EndDialog(m_hWnd, IDOK);
+        CopyAndRestart();
         break;
     }
     return TRUE;
+}
+
+// Problems are only logged and repaired where possible; the installation
+// goes on and reports what actually fails later.
+void CheckInstallFolder()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    SetLastError(0);
+    if (!PathExists(s.szThisComputersDir)) {
+        LogCheck("CInstUnInstDlg::OnInitDialog() - access(szThisComputersDir,0) says [%s] does "
+                 "not exist.\r\n%s\r\nWe will try to create our ini file now.",
+                 s.szThisComputersDir, GetLastError());
+        CreateDirectoryA(s.szThisComputersDir, nullptr);
+    }
+    SetLastError(0);
+    if (!PathExists(s.szThisComputersDir)) {
+        LogCheck("CInstUnInstDlg::OnInitDialog() - access(szThisComputersDir,6) says we do not "
+                 "have read-write permission to [%s].\r\n%s\r\nHmmm...We will try to chmod so we "
+                 "can read and write it.",
+                 s.szThisComputersDir, GetLastError());
+        _chmod(s.szThisComputersDir, _S_IREAD | _S_IWRITE);
+    }
+    SetLastError(0);
+    if (!PathExists(s.szProgramIni)) {
+        LogCheck("CInstUnInstDlg::OnInitDialog() - access(szProgramIni,6) says [%s] dose not "
+                 "exist.\r\n%s\r\nWe will create it now.",
+                 s.szProgramIni, GetLastError());
+        _chmod(s.szProgramIni, _S_IREAD | _S_IWRITE);
+    }
+}
+
+// First stage: the installer copies itself into the installation folder and
+// runs from there, so the distribution medium is free again.
+void CInstUnInstDlg::CopyAndRestart()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    if (!MakePath(m_hWnd, s.szThisComputersDir, true)) {
+        EndDialog(m_hWnd, IDOK);
+        return;
+    }
+    char szSource[MAX_PATH] = "", szTarget[MAX_PATH];
+    GetModuleFileNameA(nullptr, szSource, sizeof szSource);
+    FormatN(szTarget, sizeof szTarget, "%s\\%s", s.szThisComputersDir, INSTALLER_EXE);
+    // Started from the installation folder itself: the copy is already there.
+    bool bCopied = StrEqualNoCase(szSource, szTarget) || CopyFileKeepTime(szSource, szTarget, 1) ||
+                   CopyFileA(szSource, szTarget, FALSE);
+    if (bCopied) {
+        RunProgram(m_hWnd, szTarget, "StartInstall", s.szThisComputersDir, SW_SHOWNORMAL);
+        EndDialog(m_hWnd, IDOK);
+        return;
+    }
+    ShowMessageF(m_hWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
+                 "Copying from:\n%s\nCopying to:\n%s\nThe file could not be copied.\n\no Is %s in "
+                 "use?\no Is your disk full?\no You may have specified an invalid destination.\n",
+                 szSource, szTarget, szTarget);
+    EndDialog(m_hWnd, IDCANCEL);
 }
 
 void CInstUnInstDlg::ShowMaximisedWithTitle(const char *pszFormat, WORD wCommand)
@@ -50,28 +147,154 @@ void CInstUnInstDlg::ShowMaximisedWithTitle(const char *pszFormat, WORD wCommand
     PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(wCommand, 0), 0);
 }
 
-bool CInstUnInstDlg::OnCommand(WORD wId, WORD, HWND)
+void CInstUnInstDlg::OnOK()
 {
-    if (wId == ID_START_UNINSTALL) {
-        RunUninstall(m_hWnd);
-        return true;
-    }
-    return wId == ID_START_INSTALL;
+    m_bEnded = true;
+    EndDialog(m_hWnd, IDOK);
 }
 
-bool CInstUnInstDlg::OnMessage(UINT uMsg, WPARAM wParam, LPARAM, INT_PTR &)
+void CInstUnInstDlg::OnCancel()
 {
-    // Some dialog managers show a modal dialog normally once its queue first
-    // runs empty, undoing the maximised start; maximise it once more.
-    if (uMsg == WM_SIZE && wParam == SIZE_RESTORED && m_bKeepMaximised) {
-        m_bKeepMaximised = false;
-        PostMessageA(m_hWnd, WM_MAXIMISE_AGAIN, 0, 0);
-    } else if (uMsg == WM_MAXIMISE_AGAIN) {
+    m_bEnded = true;
+    EndDialog(m_hWnd, IDCANCEL);
+}
+
+bool CInstUnInstDlg::OnCommand(WORD wId, WORD, HWND)
+{
+    if (wId == ID_START_INSTALL)
+        RunWizard();
+    else if (wId == ID_START_UNINSTALL)
+        RunUninstall(m_hWnd);
+    else
+        return false;
+    return true;
+}
+
+// The pages run one after the other; the step table decides what follows
+// each page's result.
+void CInstUnInstDlg::RunWizard()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    WizardStep step = WizStart;
+    for (;;) {
+        // The window was closed during a pause or a page: no further page.
+        if (m_bEnded)
+            return;
+        if (step == WizFinish) {
+            FinishInstallation(m_hWnd);
+            return;
+        }
+        if (step == WizAbort) {
+            ShowAbortMessage(s.hMainWnd);
+            EndDialog(m_hWnd, IDCANCEL);
+            return;
+        }
+        s.bWentBack = 0;
+        INT_PTR nResult = IDCANCEL;
+        switch (step) {
+        case WizStart:
+            PumpWait(1500);
+            if (m_bEnded)
+                return;
+            nResult = RunPlatformPage(m_hWnd);
+            if (nResult == IDOK)
+                s.nWorkstationCount = 2;
+            break;
+        case WizWorkstation:
+            nResult = RunWorkstationPage(m_hWnd);
+            break;
+        case WizServer:
+            nResult = RunServerPage(m_hWnd);
+            break;
+        case WizSender:
+            nResult = RunSenderPage(m_hWnd);
+            break;
+        case WizModem:
+            nResult = RunModemPage(m_hWnd);
+            break;
+        case WizInstall:
+            InvalidateRect(m_hWnd, nullptr, TRUE);
+            UpdateWindow(m_hWnd);
+            nResult = RunInstallDialog(m_hWnd);
+            break;
+        default:
+            break;
+        }
+        PageResult result = nResult != IDOK ? PageCancel : s.bWentBack ? PageBack : PageNext;
+        step = NextWizardStep(step, result, s.bSingleComputer, s.nWorkstation);
+    }
+}
+
+void CInstUnInstDlg::DrawProduct(HDC hdc)
+{
+    if (!m_hProduct)
+        m_hProduct = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_PRODUCT));
+    if (!m_hProduct)
+        return;
+    RECT rc;
+    GetClientRect(m_hWnd, &rc);
+    HDC hdcMem = CreateCompatibleDC(hdc);
+    HGDIOBJ hOld = SelectObject(hdcMem, m_hProduct);
+    BitBlt(hdc, rc.right / 2 - PRODUCT_WIDTH / 2, rc.bottom / 2 - PRODUCT_HEIGHT / 2, PRODUCT_WIDTH,
+           PRODUCT_HEIGHT, hdcMem, 0, 0, SRCCOPY);
+    SelectObject(hdcMem, hOld);
+    DeleteDC(hdcMem);
+}
+
+void CInstUnInstDlg::Paint()
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(m_hWnd, &ps);
+    if (IsIconic(m_hWnd)) {
+        SendMessageA(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+        RECT rc;
+        GetClientRect(m_hWnd, &rc);
+        int x = (rc.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
+        int y = (rc.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        DrawIcon(hdc, x, y, m_hIcon);
+    } else {
+        DrawProduct(hdc);
+    }
+    EndPaint(m_hWnd, &ps);
+}
+
+bool CInstUnInstDlg::OnMessage(UINT uMsg, WPARAM wParam, LPARAM, INT_PTR &lResult)
+{
+    switch (uMsg) {
+    case WM_PAINT:
+        Paint();
+        lResult = TRUE;
+        return true;
+    case WM_QUERYDRAGICON:
+        // Returned directly by the dialog manager; the message result is set
+        // as well for dialog managers that take it from there.
+        lResult = reinterpret_cast<INT_PTR>(m_hIcon);
+        SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, lResult);
+        return true;
+    case WM_SIZE:
+        // Some dialog managers show a modal dialog normally once its queue
+        // first runs empty, undoing the maximised start; maximise it again.
+        if (wParam == SIZE_RESTORED && m_bKeepMaximised) {
+            m_bKeepMaximised = false;
+            PostMessageA(m_hWnd, WM_MAXIMISE_AGAIN, 0, 0);
+        }
+        if (wParam != SIZE_MINIMIZED) {
+            HDC hdc = GetDC(m_hWnd);
+            DrawProduct(hdc);
+            ReleaseDC(m_hWnd, hdc);
+        }
+        return false;
+    case WM_MAXIMISE_AGAIN:
         ShowWindow(m_hWnd, SW_SHOWMAXIMIZED);
         return true;
-    }
-    if (uMsg == WM_DESTROY)
+    case WM_DESTROY:
         WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] ending", PRODUCT_NAME, PRODUCT_VERSION,
                         static_cast<unsigned long>(InstallSettings.dwInstallStamp));
+        if (m_hProduct) {
+            DeleteObject(m_hProduct);
+            m_hProduct = nullptr;
+        }
+        return false;
+    }
     return false;
 }

@@ -16,9 +16,25 @@ class CInstUnInstDlg : public CDialog
     BOOL OnInitDialog() override;
     bool OnCommand(WORD wId, WORD wCode, HWND hCtl) override;
     bool OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR &lResult) override;
+    void OnOK() override;
+    void OnCancel() override;
 
   private:
     void ShowMaximisedWithTitle(const char *pszFormat, WORD wCommand);
+    void CopyAndRestart();
+    void RunWizard();
+    void Paint();
+    void DrawProduct(HDC hdc);
     static constexpr UINT WM_MAXIMISE_AGAIN = WM_APP + 1;
     bool m_bKeepMaximised = false;
+    bool m_bEnded = false; // closed while the wizard runs in its command handler
+    HICON m_hIcon = nullptr;
+    HBITMAP m_hProduct = nullptr;
 };
+
+// The main window's opening checks of the installation folder and the
+// configuration file: logged, repaired where possible, never shown.
+void CheckInstallFolder();
+
+// "Conditions Prevented Proper Installation."
+void ShowAbortMessage(HWND hOwner);

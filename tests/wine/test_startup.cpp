@@ -59,33 +59,42 @@ TEST_F(Startup, RunModeByCommandLine)
     struct Case {
         const char *pszArgs, *pszTitle;
         bool bWaitsFirst;
+        bool bHandsOver; // the first stage starts its copy in the installation folder
+        const char *pszBoxCaption, *pszBoxText; // a question answered No or a message
     } cases[] = {
-        {"", nullptr, false},
-        {"StartInstall now", nullptr, false},
-        {"UnInstall", nullptr, false},
-        {"StartInstall", "Velmora Installation", true},
-        {"startinstall", "Velmora Installation", true},
-        {"UNINSTALL2", "Velmora UnInstalling", false},
+        {"", nullptr, false, true, nullptr, nullptr},
+        {"StartInstall now", nullptr, false, true, nullptr, nullptr},
+        {"UnInstall", nullptr, false, false, "Velmora Installation",
+         "Source File:\nC:\\velmora\\vlminst.exe\nis missing!"},
+        {"UNINSTALL2", "Velmora UnInstalling", false, false, "Velmora",
+         "Do you really want to UnInstall Velmora?"},
+        {"StartInstall", "Velmora Installation", true, false, nullptr, nullptr},
+        {"startinstall", "Velmora Installation", true, false, nullptr, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("command line [") + c.pszArgs + "]");
+        ResetState();
         DWORD dwStart = GetTickCount();
         Process p = StartInstaller(c.pszArgs);
-        if (!c.pszTitle) {
-            EXPECT_EQ(p.WaitExit(), 0u);
-            continue;
+        HWND hWnd = nullptr;
+        if (c.pszTitle) {
+            hWnd = WaitForDialog(p.Pid(), c.pszTitle);
+            Sleep(300); // the window settles after its first idle moment
+            if (c.bWaitsFirst) {
+                EXPECT_GE(GetTickCount() - dwStart, 1128u);
+            }
+            EXPECT_TRUE(IsZoomed(hWnd));
         }
-        HWND hWnd = WaitForDialog(p.Pid(), c.pszTitle);
-        Sleep(300); // the window settles after its first idle moment
-        if (c.bWaitsFirst) {
-            EXPECT_GE(GetTickCount() - dwStart, 1128u);
+        if (c.pszBoxCaption) {
+            EXPECT_EQ(AnswerMessageBox(p.Pid(), c.pszBoxCaption, c.pszTitle ? IDNO : IDOK),
+                      c.pszBoxText);
+        } else if (hWnd) {
+            PostMessageA(hWnd, WM_CLOSE, 0, 0);
         }
-        RECT rc;
-        GetWindowRect(hWnd, &rc);
-        EXPECT_TRUE(IsZoomed(hWnd))
-            << std::hex << GetWindowLongA(hWnd, GWL_STYLE) << std::dec << " " << rc.left << ","
-            << rc.top << "," << rc.right << "," << rc.bottom;
-        CloseMainWindow(p, hWnd);
+        EXPECT_EQ(p.WaitExit(), 0u);
+        if (c.bHandsOver) {
+            EXPECT_TRUE(EndStartedInstaller());
+        }
     }
 }
 
@@ -93,6 +102,7 @@ TEST_F(Startup, PathsLogAndConfigurationFile)
 {
     Process p = StartInstaller("");
     ASSERT_EQ(p.WaitExit(), 0u);
+    ASSERT_TRUE(EndStartedInstaller());
     ASSERT_TRUE(FileExists(INI));
     EXPECT_EQ(ReadFileBytes(INI), "");
     std::string log = ReadFileBytes(LOG);
@@ -114,8 +124,10 @@ TEST_F(Startup, PathsLogAndConfigurationFile)
     WriteFileBytes(INI, "[Configure]\r\nKeep=1\r\n");
     Process again = StartInstaller("");
     ASSERT_EQ(again.WaitExit(), 0u);
+    ASSERT_TRUE(EndStartedInstaller());
     EXPECT_EQ(ReadFileBytes(INI), "[Configure]\r\nKeep=1\r\n");
-    EXPECT_EQ(CountOf(ReadFileBytes(LOG), "starting"), 2);
+    // Each first stage and each copy it started.
+    EXPECT_EQ(CountOf(ReadFileBytes(LOG), "starting"), 4);
 }
 
 TEST_F(Startup, NoRunningApplicationMeansNoMessage)

@@ -219,7 +219,8 @@ void DeleteTreeForTest(const std::string &path)
         FindClose(hFind);
     }
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(path.c_str());
+    if (!RemoveDirectoryA(path.c_str()))
+        DeleteFileA(path.c_str()); // a file standing where a folder belongs
 }
 
 void MakeFolders(const std::string &path)
@@ -285,4 +286,68 @@ int CountOf(const std::string &text, const std::string &what)
     for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
         n++;
     return n;
+}
+
+bool AddTestPrinter(const std::string &name)
+{
+    static const char DRIVER[] = "Velmora Test Driver";
+    DRIVER_INFO_3A driver = {};
+    driver.cVersion = 3;
+    driver.pName = const_cast<char *>(DRIVER);
+    driver.pDriverPath = const_cast<char *>("wineps.drv");
+    driver.pDataFile = const_cast<char *>("wineps.drv");
+    driver.pConfigFile = const_cast<char *>("wineps.drv");
+    AddPrinterDriverA(nullptr, 3, reinterpret_cast<BYTE *>(&driver)); // may exist already
+    PRINTER_INFO_2A info = {};
+    info.pPrinterName = const_cast<char *>(name.c_str());
+    info.pPortName = const_cast<char *>("FILE:");
+    info.pDriverName = const_cast<char *>(DRIVER);
+    info.pPrintProcessor = const_cast<char *>("WinPrint");
+    info.pDatatype = const_cast<char *>("RAW");
+    HANDLE h = AddPrinterA(nullptr, 2, reinterpret_cast<BYTE *>(&info));
+    if (!h)
+        return false;
+    ClosePrinter(h);
+    return true;
+}
+
+bool PrinterExists(const std::string &name)
+{
+    HANDLE h = nullptr;
+    if (!OpenPrinterA(const_cast<char *>(name.c_str()), &h, nullptr))
+        return false;
+    ClosePrinter(h);
+    return true;
+}
+
+void DeleteTestPrinter(const std::string &name)
+{
+    PRINTER_DEFAULTSA defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    if (!OpenPrinterA(const_cast<char *>(name.c_str()), &h, &defaults))
+        return;
+    DeletePrinter(h);
+    ClosePrinter(h);
+}
+
+DWORD EndProcessOfWindow(HWND hWnd)
+{
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, dwPid)) {
+        TerminateProcess(h, 99);
+        WaitForSingleObject(h, 5000);
+        CloseHandle(h);
+    }
+    return dwPid;
+}
+
+bool EndStartedInstaller(DWORD dwTimeoutMs)
+{
+    try {
+        EndProcessOfWindow(WaitForDialog(0, "Velmora Installation", dwTimeoutMs));
+        return true;
+    } catch (const DriverError &) {
+        return false;
+    }
 }

@@ -65,3 +65,16 @@ void DeleteRegTree(HKEY hRoot, const std::string &key);
 
 // Counts occurrences of a text.
 int CountOf(const std::string &text, const std::string &what);
+
+// Printers of the prefix's spooler (a shared test driver on Wine's PostScript
+// driver, port FILE:).
+bool AddTestPrinter(const std::string &name);
+bool PrinterExists(const std::string &name);
+void DeleteTestPrinter(const std::string &name);
+
+// Ends the process that owns the window; returns its id.
+DWORD EndProcessOfWindow(HWND hWnd);
+// The first stage starts the copy in the installation folder, which opens
+// the main window "Velmora Installation": ends that process. False when no
+// such window came within the time.
+bool EndStartedInstaller(DWORD dwTimeoutMs = 15000);

@@ -10,6 +10,7 @@ struct FindArgs {
     DWORD dwPid;
     const std::string *pTitle;
     HWND hFound;
+    int nItemId; // 0: any dialog; else it must hold this control
 };
 
 BOOL CALLBACK FindProc(HWND hWnd, LPARAM lParam)
@@ -24,6 +25,8 @@ BOOL CALLBACK FindProc(HWND hWnd, LPARAM lParam)
     if (pArgs->dwPid && dwPid != pArgs->dwPid)
         return TRUE;
     if (WindowText(hWnd) != *pArgs->pTitle)
+        return TRUE;
+    if (pArgs->nItemId && !GetDlgItem(hWnd, pArgs->nItemId))
         return TRUE;
     pArgs->hFound = hWnd;
     return FALSE;
@@ -49,16 +52,31 @@ std::string VisibleDialogs()
 
 HWND FindDialog(DWORD dwPid, const std::string &title)
 {
-    FindArgs args{dwPid, &title, nullptr};
+    return FindDialogWithItem(dwPid, title, 0);
+}
+
+HWND FindDialogWithItem(DWORD dwPid, const std::string &title, int nItemId)
+{
+    FindArgs args{dwPid, &title, nullptr, nItemId};
     EnumWindows(FindProc, reinterpret_cast<LPARAM>(&args));
     return args.hFound;
 }
 
 HWND WaitForDialog(DWORD dwPid, const std::string &title, DWORD dwTimeoutMs)
 {
+    return WaitForDialogWithItem(dwPid, title, 0, dwTimeoutMs);
+}
+
+HWND WaitForMessageBox(DWORD dwPid, const std::string &caption, DWORD dwTimeoutMs)
+{
+    return WaitForDialogWithItem(dwPid, caption, MESSAGE_BOX_TEXT_ID, dwTimeoutMs);
+}
+
+HWND WaitForDialogWithItem(DWORD dwPid, const std::string &title, int nItemId, DWORD dwTimeoutMs)
+{
     DWORD dwStart = GetTickCount();
     for (;;) {
-        if (HWND hWnd = FindDialog(dwPid, title))
+        if (HWND hWnd = FindDialogWithItem(dwPid, title, nItemId))
             return hWnd;
         if (GetTickCount() - dwStart > dwTimeoutMs)
             throw DriverError("timed out after " + std::to_string(dwTimeoutMs) +
@@ -164,7 +182,7 @@ std::string MessageBoxText(HWND hBox)
 std::string AnswerMessageBox(DWORD dwPid, const std::string &caption, int nButton,
                              DWORD dwTimeoutMs)
 {
-    HWND hBox = WaitForDialog(dwPid, caption, dwTimeoutMs);
+    HWND hBox = WaitForMessageBox(dwPid, caption, dwTimeoutMs);
     std::string text = MessageBoxText(hBox);
     if (!GetDlgItem(hBox, nButton))
         throw DriverError("message box \"" + caption + "\" has no button " +

@@ -19,6 +19,16 @@ constexpr DWORD DEFAULT_WAIT_MS = 15000;
 HWND WaitForDialog(DWORD dwPid, const std::string &title, DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
 // Null when no such dialog is up now.
 HWND FindDialog(DWORD dwPid, const std::string &title);
+// The same, for a dialog that holds the control nItemId (0: any dialog);
+// tells apart windows that share a title, such as the wizard pages.
+HWND FindDialogWithItem(DWORD dwPid, const std::string &title, int nItemId);
+HWND WaitForDialogWithItem(DWORD dwPid, const std::string &title, int nItemId,
+                           DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
+// The text control of a message box.
+constexpr int MESSAGE_BOX_TEXT_ID = 0xFFFF;
+// A message box (a dialog with the message text control) with this caption.
+HWND WaitForMessageBox(DWORD dwPid, const std::string &caption,
+                       DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
 // Waits until the window is gone.
 void WaitGone(HWND hWnd, DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
 

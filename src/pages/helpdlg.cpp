@@ -1,0 +1,84 @@
+// The installation help window (213) and the send-method question (201).
+#include "wizardpages.h"
+
+#include "../../resources/pages.h"
+#include "../../resources/resource.h"
+#include "../shell/dialog.h"
+#include "../shell/settings.h"
+#include "helptext.h"
+
+namespace
+{
+
+class CHelpDlg : public CDialog
+{
+  public:
+    CHelpDlg() : CDialog(IDD_HELP) {}
+
+  protected:
+    BOOL OnInitDialog() override
+    {
+        CenterOnDesktop();
+        static char s_szText[HELP_TEXT_SIZE];
+        BuildInstallHelpText(s_szText, sizeof s_szText, InstallSettings.szFaxmailPort);
+        HWND hText = Item(IDC_HELP_TEXT);
+        SetWindowTextA(hText, s_szText);
+        SendMessageA(hText, EM_SETSEL, 0, 0);
+        SendMessageA(hText, EM_SCROLLCARET, 0, 0);
+        HideCaret(hText);
+        SetFocus(Item(IDC_HELP_OK));
+        return FALSE;
+    }
+    bool OnCommand(WORD wId, WORD, HWND) override
+    {
+        if (wId != IDC_HELP_OK)
+            return false;
+        EndDialog(m_hWnd, IDOK);
+        return true;
+    }
+};
+
+const char SEND_METHOD_TEXT[] =
+    "Before you send a fax, in the [Send Fax] tab, you can use the [Send Fax by] section to "
+    "choose whether you want to send the fax by Internet or using your faxmodem. To choose which "
+    "method, locate the [Send Fax by] section and click either the [Modem] or [Internet] radio "
+    "button.\n\nWe will now set the [Send Fax by] section. You can change it at any time "
+    "later.\n\nAfter installation, the first fax you send, do you plan to send it by Modem or "
+    "over the Internet?";
+
+class CSendMethodDlg : public CDialog
+{
+  public:
+    CSendMethodDlg() : CDialog(IDD_SEND_METHOD) {}
+
+  protected:
+    BOOL OnInitDialog() override
+    {
+        CenterOnDesktop();
+        SetDlgItemTextA(m_hWnd, IDC_SEND_TEXT, SEND_METHOD_TEXT);
+        return TRUE;
+    }
+    bool OnCommand(WORD wId, WORD, HWND) override
+    {
+        if (wId != IDC_SEND_MODEM && wId != IDC_SEND_INTERNET)
+            return false;
+        InstallSettings.bSendFaxByInternet = wId == IDC_SEND_INTERNET;
+        EndDialog(m_hWnd, IDOK);
+        return true;
+    }
+};
+
+CHelpDlg s_helpDlg;
+CSendMethodDlg s_sendMethodDlg;
+
+} // namespace
+
+void ShowInstallHelp(HWND hOwner)
+{
+    s_helpDlg.DoModal(hOwner);
+}
+
+INT_PTR RunSendMethodQuestion(HWND hOwner)
+{
+    return s_sendMethodDlg.DoModal(hOwner);
+}

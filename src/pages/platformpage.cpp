@@ -1,0 +1,229 @@
+// Page 204: the Windows platform and the type of installation.
+#include "wizardpages.h"
+
+#include <commdlg.h>
+#include <winspool.h>
+
+#include "../../resources/pages.h"
+#include "../../resources/resource.h"
+#include "../common/platform_table.h"
+#include "../common/sessionlog.h"
+#include "../common/vendor.h"
+#include "../install/configdefaults.h"
+#include "../shell/dialog.h"
+#include "../shell/msgbox.h"
+#include "../shell/printer_choice.h"
+#include "../shell/settings.h"
+
+namespace
+{
+
+const char INTRO_TEXT[] =
+    "Installation should be done without any programs, especially modem programs, running in "
+    "the background. Be sure that previously installed versions of this program are not and have "
+    "not been running in the background.\n\nThis installation will prepare this fax software to "
+    "run on your computer or on a network. Each screen will present a simple instruction on how "
+    "to proceed with the installation.\n\n%s";
+
+const char NOTICE_32BIT[] =
+    "Velmora is a 32bit program and will only work on 32bit Windows Oporating Systems.\n\n"
+    "Quandermill also makes fax software for older Windows versions and for DOS. For "
+    "information about these products, contact Quandermill at " VLM_SUPPORT_PHONE
+    " or visit " VLM_PRODUCT_URL ".";
+
+const char PLATFORM_QUESTION[] =
+    "We auto detected and selected your Windows Platform or version. You changed to another "
+    "Platform. The Windows Platform that you selected is not the same as the one that was auto "
+    "detected. Selecting the wrong Windows Platform will cause the fax program to "
+    "malfunction.\n\nFor Tech-Support, Contact Quandermill " VLM_SUPPORT_PHONE
+    ".\n\nDo you want to use the Platform that you just selected?";
+
+// Radio button and log line per reference value, first matching row wins.
+const struct {
+    unsigned nFrom;
+    int nButton;
+    const char *pszLog;
+} RADIO_BY_VALUE[] = {
+    {WinVista, I01_WIN_VISTA_RB,
+     "byWinTypeAutoDetect>=WinVista CheckDlgButton(I01_WIN_VISTA_RB,TRUE)"},
+    {Win2000, I01_WIN_2000_RB, "byWinTypeAutoDetect>=Win2000 CheckDlgButton(I01_WIN_2000_RB,TRUE)"},
+    {WinNT4, I01_WIN_NT4_RB, "byWinTypeAutoDetect>=WinNT4 CheckDlgButton(I01_WIN_NT4_RB,TRUE)"},
+    {WinNT3, I01_WIN_NT3_RB, "byWinTypeAutoDetect>=WinNT3 CheckDlgButton(I01_WIN_NT3_RB,TRUE)"},
+    {Win95, I01_WIN_95_RB, "byWinTypeAutoDetect>=Win95 CheckDlgButton(I01_WIN_95_RB,TRUE)"},
+    {Win311, I01_WIN_311_RB, "byWinTypeAutoDetect>=Win311 CheckDlgButton(I01_WIN_311_RB,TRUE)"},
+    {0, I01_WIN_310_RB, "byWinTypeAutoDetect>=Win310 CheckDlgButton(I01_WIN_310_RB,TRUE)"},
+};
+
+class CPlatformPage : public CDialog
+{
+  public:
+    CPlatformPage() : CDialog(IDD_PLATFORM) {}
+
+  protected:
+    BOOL OnInitDialog() override;
+    bool OnCommand(WORD wId, WORD wCode, HWND hCtl) override;
+
+  private:
+    void ResetRadioButtons();
+    void ChooseInstallationType();
+    int CheckedRadioButton() const;
+};
+
+BOOL CPlatformPage::OnInitDialog()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    SetInstallCaption();
+    CenterOnDesktop();
+    char szIntro[1024];
+    FormatN(szIntro, sizeof szIntro, INTRO_TEXT, s.szPlatformText);
+    SetDlgItemTextA(m_hWnd, I01_INTRO, szIntro);
+    // Read whole, then cut: a folder longer than the buffer would give nothing.
+    char szCurrent[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof szCurrent, szCurrent);
+    StrCopyN(s.szSourceDir, szCurrent, 247);
+    TrimEndBackslash(s.szSourceDir);
+    SetDlgItemTextA(m_hWnd, I01_SOURCE_DIR, s.szSourceDir);
+    SetDlgItemTextA(m_hWnd, I01_INSTALL_DIR, s.szThisComputersDir);
+    ResetRadioButtons();
+    s.bSingleComputer = 1;
+    StrCopyN(s.szWorkDir, s.szThisComputersDir, sizeof s.szWorkDir);
+    SetFocus(Item(I01_SINGLE));
+    return FALSE;
+}
+
+void CPlatformPage::ResetRadioButtons()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    for (int nId = I01_WIN_310_RB; nId <= I01_WIN_VISTA_RB; nId++)
+        CheckDlgButton(m_hWnd, nId, BST_UNCHECKED);
+    s.byWinTypeAutoDetect = s.byWinType;
+    SetDlgItemTextA(m_hWnd, I01_WIN_TYPE_GROUP, s.szWinTypeCaption);
+    for (const auto &row : RADIO_BY_VALUE) {
+        if (s.byWinTypeAutoDetect < row.nFrom)
+            continue;
+        CheckDlgButton(m_hWnd, row.nButton, BST_CHECKED);
+        WriteSessionLog(1, 1, "%s", row.pszLog);
+        break;
+    }
+    SetFocus(Item(s.byWinTypeAutoDetect == 0 ? I01_WIN_310_RB : I01_SINGLE));
+}
+
+int CPlatformPage::CheckedRadioButton() const
+{
+    for (int nId = I01_WIN_310_RB; nId <= I01_WIN_VISTA_RB; nId++)
+        if (IsDlgButtonChecked(m_hWnd, nId) == BST_CHECKED)
+            return nId;
+    return 0;
+}
+
+bool CPlatformPage::OnCommand(WORD wId, WORD, HWND)
+{
+    switch (wId) {
+    case I01_EXIT:
+        EndDialog(m_hWnd, IDCANCEL);
+        return true;
+    case I01_HELP:
+        ShowInstallHelp(m_hWnd);
+        return true;
+    case I01_MULTIPLE:
+        InstallSettings.bSingleComputer = 0;
+        ChooseInstallationType();
+        return true;
+    case I01_SINGLE:
+        ChooseInstallationType();
+        return true;
+    }
+    return false;
+}
+
+void CPlatformPage::ChooseInstallationType()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    LoadConfigSettings();
+    unsigned nValue;
+    switch (int nButton = CheckedRadioButton()) {
+    case I01_WIN_310_RB:
+    case I01_WIN_311_RB:
+        ShowMessage(m_hWnd, NOTICE_32BIT, CAPTION_INSTALL, MB_OK | MB_ICONINFORMATION);
+        return;
+    case I01_WIN_95_RB:
+    case I01_WIN_NT3_RB:
+    case I01_WIN_NT4_RB:
+        nValue = Win95 + unsigned(nButton - I01_WIN_95_RB);
+        if (nValue != s.byWinTypeAutoDetect &&
+            ShowMessage(m_hWnd, PLATFORM_QUESTION, CAPTION_INSTALL,
+                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+            ResetRadioButtons();
+            return;
+        }
+        break;
+    case I01_WIN_2000_RB:
+    case I01_WIN_VISTA_RB:
+        // These buttons stand for several platforms: the detected one stays.
+        nValue = s.byWinTypeAutoDetect;
+        break;
+    default:
+        ShowMessage(m_hWnd, "Please specify what version of Windows you are running.",
+                    CAPTION_INSTALL, MB_OK | MB_ICONINFORMATION);
+        SetFocus(Item(I01_WIN_310_RB));
+        return;
+    }
+    s.byWinType = uint8_t(nValue);
+    PrinterChoice choice = ChoosePrintToFaxPrinter(nValue, s.nWinBits, s.wCpuArch);
+    s.pszPrinterName = choice.pszName;
+    StrCopyN(s.szDriverStem, choice.pszDriverStem, sizeof s.szDriverStem);
+    if (choice.pszName == PRINTER_NT)
+        DeletePrinterNamed(PRINTER_VISTA);
+    DeletePrinterNamed(s.pszPrinterName);
+    RecordDefaultPrinter(m_hWnd);
+    EndDialog(m_hWnd, IDOK);
+}
+
+CPlatformPage s_platformPage;
+
+} // namespace
+
+INT_PTR RunPlatformPage(HWND hOwner)
+{
+    return s_platformPage.DoModal(hOwner);
+}
+
+int DeletePrinterNamed(const char *pszName)
+{
+    PRINTER_DEFAULTSA defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE hPrinter = nullptr;
+    if (!OpenPrinterA(const_cast<char *>(pszName), &hPrinter, &defaults))
+        return 0;
+    int bDeleted = DeletePrinter(hPrinter) != FALSE;
+    ClosePrinter(hPrinter);
+    return bDeleted;
+}
+
+int RecordDefaultPrinter(HWND hOwner)
+{
+    InstallSettingsRecord &s = InstallSettings;
+    // The structure is 66 bytes in the 32-bit program.
+    PRINTDLGA pd = {};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = hOwner;
+    pd.Flags = PD_RETURNDEFAULT;
+    int bRecorded = 0;
+    if (PrintDlgA(&pd) && pd.hDevMode && pd.hDevNames) {
+        const DEVNAMES *pNames = static_cast<const DEVNAMES *>(GlobalLock(pd.hDevNames));
+        if (pNames) {
+            const char *pBase = reinterpret_cast<const char *>(pNames);
+            char szText[181];
+            JoinPrinterDescription(szText, sizeof szText, pBase + pNames->wDeviceOffset,
+                                   pBase + pNames->wDriverOffset, pBase + pNames->wOutputOffset);
+            StrCopyN(s.szNotePadPrinter, szText, sizeof s.szNotePadPrinter);
+            StrCopyN(s.szDefaultPrinter, szText, sizeof s.szDefaultPrinter);
+            GlobalUnlock(pd.hDevNames);
+            bRecorded = 1;
+        }
+    }
+    if (pd.hDevMode)
+        GlobalFree(pd.hDevMode);
+    if (pd.hDevNames)
+        GlobalFree(pd.hDevNames);
+    return bRecorded;
+}
