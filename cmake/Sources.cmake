@@ -7,6 +7,10 @@ set(VLM_CORE_SOURCES
   src/common/logformat.cpp
   src/common/platform_table.cpp
   src/shell/runmode.cpp
+  src/install/payload_catalogue.cpp
+  src/install/install_steps.cpp
+  src/printer/driver_variants.cpp
+  src/printer/inf_text.cpp
 )
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/pages/modem_catalogue.cpp")
   list(APPEND VLM_CORE_SOURCES src/pages/modem_catalogue.cpp)
@@ -24,8 +28,13 @@ set(VLM_WIN32_SOURCES
   src/shell/process.cpp
   src/shell/dialog.cpp
   src/shell/mainwnd.cpp
+  src/install/payload.cpp
+  src/install/installrun.cpp
+  src/install/configdefaults.cpp
+  src/printer/infedit.cpp
+  src/printer/driverfiles.cpp
+  src/printer/driverreg.cpp
   # Stand-ins, each replaced when its part is built.
-  src/install/install_pending.cpp
   src/pages/modempage_pending.cpp
   src/shell/finish_pending.cpp
 )

@@ -13,14 +13,6 @@ target_compile_options(vlmlib PRIVATE ${VLM_WARNINGS})
 target_compile_definitions(vlmlib PUBLIC WINVER=0x0400 _WIN32_WINNT=0x0400 ${VLM_VENDOR_DEFINES})
 target_link_libraries(vlmlib PUBLIC ${VLM_SYSTEM_LIBS})
 
-add_executable(vlminst WIN32 src/shell/main.cpp resources/vlminst.rc)
-target_compile_options(vlminst PRIVATE ${VLM_WARNINGS})
-target_link_libraries(vlminst PRIVATE vlmlib)
-# Subsystem 4.0: the oldest that Windows 95 and NT 4 load as a new-style program.
-target_link_options(vlminst PRIVATE ${VLM_STATIC_LINK} -mwindows
-  -Wl,--major-subsystem-version,4,--minor-subsystem-version,0
-  -Wl,--major-os-version,4,--minor-os-version,0)
-
 foreach(tool vlmr ctiapi)
   if(EXISTS ${CMAKE_SOURCE_DIR}/tools/${tool}/${tool}.cpp)
     add_executable(${tool} WIN32 tools/${tool}/${tool}.cpp)
@@ -32,6 +24,19 @@ endforeach()
 if(TARGET ctiapi)
   set_target_properties(ctiapi PROPERTIES OUTPUT_NAME CTIAPI)
 endif()
+
+include(${CMAKE_SOURCE_DIR}/cmake/Payload.cmake)
+
+add_executable(vlminst WIN32 src/shell/main.cpp resources/vlminst.rc ${VLM_PAYLOAD_RC})
+if(VLM_PAYLOAD_TARGETS)
+  add_dependencies(vlminst ${VLM_PAYLOAD_TARGETS})
+endif()
+target_compile_options(vlminst PRIVATE ${VLM_WARNINGS})
+target_link_libraries(vlminst PRIVATE vlmlib)
+# Subsystem 4.0: the oldest that Windows 95 and NT 4 load as a new-style program.
+target_link_options(vlminst PRIVATE ${VLM_STATIC_LINK} -mwindows
+  -Wl,--major-subsystem-version,4,--minor-subsystem-version,0
+  -Wl,--major-os-version,4,--minor-os-version,0)
 
 # Test programs for Wine: GoogleTest built with the same toolchain.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
