@@ -1,0 +1,62 @@
+// How long the install progress dialog takes for a full run with the sample
+// payload, against the 32 pauses of 128 ms it must make. Run under Wine in a
+// prefix where C:\velmora may be overwritten:
+//   install_bench.exe [runs]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "common/platform.h"
+#include "install/installrun.h"
+#include "shell/settings.h"
+
+namespace
+{
+
+void SetFolder(char *pszField, size_t nCapacity, const char *pszBase, const char *pszSub)
+{
+    snprintf(pszField, nCapacity, "%s\\%s", pszBase, pszSub);
+    CreateDirectoryA(pszField, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int nRuns = argc > 1 ? atoi(argv[1]) : 5;
+    if (nRuns < 1)
+        nRuns = 1;
+    InstallSettingsRecord &s = InstallSettings;
+    const char *pszDir = s.szThisComputersDir;
+    CreateDirectoryA(pszDir, nullptr);
+    snprintf(s.szWorkDir, sizeof s.szWorkDir, "%s", pszDir);
+    snprintf(s.szSourceDir, sizeof s.szSourceDir, "%s", pszDir);
+    SetFolder(s.szSessionsDir, sizeof s.szSessionsDir, pszDir, "sessions");
+    snprintf(s.szMainLogPath, sizeof s.szMainLogPath, "%s\\main_log.txt", s.szSessionsDir);
+    SetFolder(s.szMessagesDir, sizeof s.szMessagesDir, pszDir, "messages");
+    SetFolder(s.szFaxNumsDir, sizeof s.szFaxNumsDir, pszDir, "faxnums");
+    SetFolder(s.szDataDir, sizeof s.szDataDir, pszDir, "data");
+    s.byWinTypeAutoDetect = s.byWinType = GetWindowsPlatform();
+
+    const double dMandated = 32 * 128.0;
+    std::vector<double> aMs;
+    for (int i = 0; i < nRuns; i++) {
+        LARGE_INTEGER liFreq, liStart, liEnd;
+        QueryPerformanceFrequency(&liFreq);
+        QueryPerformanceCounter(&liStart);
+        INT_PTR nResult = RunInstallDialog(nullptr);
+        QueryPerformanceCounter(&liEnd);
+        double dMs = double(liEnd.QuadPart - liStart.QuadPart) * 1000.0 / double(liFreq.QuadPart);
+        printf("run %d: result %d, %.1f ms, overhead %.1f ms (%.3f of %.0f ms)\n", i + 1,
+               int(nResult), dMs, dMs - dMandated, (dMs - dMandated) / dMandated, dMandated);
+        aMs.push_back(dMs);
+    }
+    std::sort(aMs.begin(), aMs.end());
+    double dMedian = aMs[aMs.size() / 2];
+    printf("median %.1f ms: overhead ratio %.3f beyond the mandated %.0f ms\n", dMedian,
+           (dMedian - dMandated) / dMandated, dMandated);
+    return 0;
+}
