@@ -86,8 +86,8 @@ TEST(ProgressBar, LengthsOfTheSteps)
 {
     struct Case {
         int nStep, nLength;
-    } cases[] = {{0, 0}, {1, 4}, {2, 8}, {16, 65}, {17, 70}, {24, 98}, {25, 103}, {26, 107},
-                 {32, 131}, {33, 136}, {34, 0}};
+    } cases[] = {{0, 0},    {1, 4},    {2, 8},    {16, 65},  {17, 70}, {24, 98},
+                 {25, 103}, {26, 107}, {32, 131}, {33, 136}, {34, 0}};
     for (const Case &c : cases) {
         EXPECT_EQ(ProgressBarLength(c.nStep), c.nLength) << c.nStep;
         char szBar[PROGRESS_BAR_ROOM + 1];
@@ -149,8 +149,12 @@ TEST(DriverVariants, NamesEnvironmentsAndFiles)
         std::vector<int> files;
         int nSet;
     } cases[] = {
-        {VariantNtX86V2, "Windows NT x86", 2, "Quandermill NT Print to Fax",
-         {168, 167, 169, 170, 171}, 1},
+        {VariantNtX86V2,
+         "Windows NT x86",
+         2,
+         "Quandermill NT Print to Fax",
+         {168, 167, 169, 170, 171},
+         1},
         {VariantXpX86V3, "Windows NT x86", 3, "Quandermill Vista Fax", {158, 159, 160}, 2},
         {VariantXpIa64V3, "Windows IA64", 3, "Quandermill ia64 Fax", {158, 163, 164}, 2},
         {VariantXpX64V3, "Windows x64", 3, "Quandermill amd64 Fax", {158, 161, 162}, 2},
@@ -203,16 +207,23 @@ std::vector<std::string> Describe(DriverVariant v)
 
 TEST(DriverValues, TheThreeSetsInOrder)
 {
-    std::vector<std::string> set1 = {
-        "Attributes=dword:1",        "Configuration File=sz:RASDDUI.DLL",
-        "Data File=sz:KX_PN_NT.DLL", "Datatype=sz:",
-        "Dependent Files=multi:",    "Driver=sz:RASDD.DLL",
-        "DriverDate=binary:8",       "DriverVersion=binary:8",
-        "HardwareID=sz:",            "Help File=sz:RASDDUI.HLP",
-        "Manufacturer=sz:Quandermill", "Monitor=sz:",
-        "OEM URL=sz:",               "Previous Names=multi:",
-        "Provider=sz:Quandermill",   "TempDir=dword:0",
-        "Version=dword:2"};
+    std::vector<std::string> set1 = {"Attributes=dword:1",
+                                     "Configuration File=sz:RASDDUI.DLL",
+                                     "Data File=sz:KX_PN_NT.DLL",
+                                     "Datatype=sz:",
+                                     "Dependent Files=multi:",
+                                     "Driver=sz:RASDD.DLL",
+                                     "DriverDate=binary:8",
+                                     "DriverVersion=binary:8",
+                                     "HardwareID=sz:",
+                                     "Help File=sz:RASDDUI.HLP",
+                                     "Manufacturer=sz:Quandermill",
+                                     "Monitor=sz:",
+                                     "OEM URL=sz:",
+                                     "Previous Names=multi:",
+                                     "Provider=sz:Quandermill",
+                                     "TempDir=dword:0",
+                                     "Version=dword:2"};
     EXPECT_EQ(Describe(VariantNtX86V2), set1);
 
     std::vector<std::string> set2 = {"Attributes=dword:2",

@@ -105,15 +105,15 @@ TEST_F(ConfigDefaults, FirstInstallationWritesAllKeysInOrder)
         InstallSettings.wModem1ClassOverRide = 1;
         RunFinish();
         std::string com = std::to_string(c.nComPort);
-        EXPECT_EQ(ReadFileBytes(INI),
-                  Defaults({"Modem1ModemNameIdx=17", "Modem1ExtInitString=ATX3",
-                            "Modem1ClassOverRide=1", "Modem1ComPort=" + com,
-                            std::string("Modem1Usage=") + c.pszUsage, "Modem1TimesToReDial=3",
-                            "Modem1WaitForDialTone=1", "Modem1SecondsUntilReDial=3",
-                            "Modem1Sound=1", "Modem1Rings=1", "Modem1ToneDial=1",
-                            "Modem1FlowControl=2", "Modem1BaudRate=2",
-                            "Modem1TypeOfRingToAnswer=1"},
-                           ""));
+        EXPECT_EQ(
+            ReadFileBytes(INI),
+            Defaults({"Modem1ModemNameIdx=17", "Modem1ExtInitString=ATX3", "Modem1ClassOverRide=1",
+                      "Modem1ComPort=" + com, std::string("Modem1Usage=") + c.pszUsage,
+                      "Modem1TimesToReDial=3", "Modem1WaitForDialTone=1",
+                      "Modem1SecondsUntilReDial=3", "Modem1Sound=1", "Modem1Rings=1",
+                      "Modem1ToneDial=1", "Modem1FlowControl=2", "Modem1BaudRate=2",
+                      "Modem1TypeOfRingToAnswer=1"},
+                     ""));
         EXPECT_EQ(InstallSettings.dwWantToolTip, 1u);
     }
 }
@@ -156,9 +156,9 @@ TEST_F(ConfigDefaults, ExistingValuesAreLoadedAndRunDefaultsWin)
     for (const char *pszLine :
          {"\r\nModem1ComPort=3\r\n", "\r\nModem1Usage=3\r\n", "\r\nModem1WaitForDialTone=0\r\n",
           "\r\nModem1FlowControl=1\r\n", "\r\nModem1ModemNameIdx=0\r\n",
-          "\r\nModem3ComPort=4\r\nModem3Usage=0\r\n", "\r\nModem4ComPort=0\r\n", "\r\nModem3Sound=1\r\n",
-          "\r\nTopMost=1\r\n", "\r\nDither=2\r\n", "\r\nSendFaxTimeConstraintsWed=1\r\n",
-          "\r\nSendFaxTimeConstraintsStartStopSun=0\r\n",
+          "\r\nModem3ComPort=4\r\nModem3Usage=0\r\n", "\r\nModem4ComPort=0\r\n",
+          "\r\nModem3Sound=1\r\n", "\r\nTopMost=1\r\n", "\r\nDither=2\r\n",
+          "\r\nSendFaxTimeConstraintsWed=1\r\n", "\r\nSendFaxTimeConstraintsStartStopSun=0\r\n",
           "\r\nSendFaxTimeConstraintsStartStopSat=0\r\n", "\r\nDftFax=C:\\vlmtest\\sample.dcx\r\n",
           "\r\nPrintFaxPrnDrv=Laser,winspool,LPT1:\r\n", "\r\nNotePadPrnDrv=Other,x,COM2:\r\n"})
         EXPECT_NE(text.find(pszLine), std::string::npos) << pszLine << "\n" << text;

@@ -30,12 +30,11 @@ const char PORTS_KEY[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports
 const char *const ENVIRONMENTS[] = {"Windows NT x86", "Windows x64", "Windows IA64"};
 const char *const DRIVER_NAMES[] = {"Quandermill NT Print to Fax", "Quandermill Vista Fax",
                                     "Quandermill amd64 Fax", "Quandermill ia64 Fax"};
-const char *const DRIVER_FILES[] = {"printfax.inf", "qmwlhfax.dll", "qmwlhfax.gpd",
-                                    "amd64fax.dll", "amd64fax.gpd", "ia64fax.dll",
-                                    "ia64fax.gpd",  "KX_PN_NT.DLL", "QMY2KPRN.INF",
-                                    "RASDD.DLL",    "RASDDUI.DLL",  "RASDDUI.HLP"};
-const char *const SYSTEM_FILES[] = {"UNIDRV.dll", "kx_pn_95.drv", "KX_PN_NT.DLL", "kx_pn_nt.drv",
-                                    "PRINTER.INF", "PRINTER.TMP"};
+const char *const DRIVER_FILES[] = {"printfax.inf", "qmwlhfax.dll", "qmwlhfax.gpd", "amd64fax.dll",
+                                    "amd64fax.gpd", "ia64fax.dll",  "ia64fax.gpd",  "KX_PN_NT.DLL",
+                                    "QMY2KPRN.INF", "RASDD.DLL",    "RASDDUI.DLL",  "RASDDUI.HLP"};
+const char *const SYSTEM_FILES[] = {"UNIDRV.dll",   "kx_pn_95.drv", "KX_PN_NT.DLL",
+                                    "kx_pn_nt.drv", "PRINTER.INF",  "PRINTER.TMP"};
 
 std::string SysDir()
 {
@@ -69,7 +68,8 @@ std::string PayloadBytes(int nId)
 void ExpectPayloadAt(int nId, const std::string &path)
 {
     ASSERT_TRUE(FileExists(path)) << path;
-    EXPECT_TRUE(ReadFileBytes(path) == PayloadBytes(nId)) << path << " differs from payload " << nId;
+    EXPECT_TRUE(ReadFileBytes(path) == PayloadBytes(nId))
+        << path << " differs from payload " << nId;
 }
 
 struct RegValue {
@@ -96,8 +96,8 @@ int CountRegValues(const std::string &key)
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
         return -1;
     DWORD dwValues = 0;
-    RegQueryInfoKeyA(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &dwValues,
-                     nullptr, nullptr, nullptr, nullptr);
+    RegQueryInfoKeyA(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &dwValues, nullptr,
+                     nullptr, nullptr, nullptr);
     RegCloseKey(hKey);
     return int(dwValues);
 }
@@ -194,7 +194,8 @@ void CleanUp()
     for (const char *pszEnv : ENVIRONMENTS)
         for (int n : {2, 3})
             for (const char *pszName : DRIVER_NAMES)
-                DeleteRegTree(HKEY_LOCAL_MACHINE, DriverKey("CurrentControlSet", pszEnv, n, pszName));
+                DeleteRegTree(HKEY_LOCAL_MACHINE,
+                              DriverKey("CurrentControlSet", pszEnv, n, pszName));
     DeleteRegValue(HKEY_LOCAL_MACHINE, PORTS_KEY, "C:\\qmfax\\fax");
     std::string driverDir = DriverDir();
     for (const char *pszSub : {"", "\\1", "\\2", "\\3"})
@@ -216,14 +217,13 @@ void CleanUp()
     SetProcessorArchitecture("AMD64");
     std::string saved = SysDir() + "\\msvcr71.dll.saved";
     if (FileExists(saved))
-        MoveFileExA(saved.c_str(), (SysDir() + "\\msvcr71.dll").c_str(),
-                    MOVEFILE_REPLACE_EXISTING);
+        MoveFileExA(saved.c_str(), (SysDir() + "\\msvcr71.dll").c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 struct RunResult {
     DWORD dwExit = 0;
-    std::vector<int> bars;           // bar lengths in the order seen
-    std::vector<std::string> boxes;  // message box texts in order
+    std::vector<int> bars;          // bar lengths in the order seen
+    std::vector<std::string> boxes; // message box texts in order
 };
 
 // Runs the dialog, records the bar and answers each message box with the
@@ -291,7 +291,7 @@ void ExpectStepPayload(bool bRuntimeWritten)
         const PayloadEntry *p = PayloadOfStep(nStep);
         if (!p)
             continue;
-        const char *pszSub = p->folder == FolderMessages ? "\\messages"
+        const char *pszSub = p->folder == FolderMessages  ? "\\messages"
                              : p->folder == FolderFaxNums ? "\\faxnums"
                              : p->folder == FolderData    ? "\\data"
                                                           : "";
@@ -308,8 +308,8 @@ void ExpectPrintfaxTree(bool bPresent)
     struct File {
         int nId;
         const char *pszPath;
-    } files[] = {{158, "printfax\\printfax.inf"},  {159, "printfax\\i386\\qmwlhfax.dll"},
-                 {160, "printfax\\i386\\qmwlhfax.gpd"}, {161, "printfax\\amd64\\amd64fax.dll"},
+    } files[] = {{158, "printfax\\printfax.inf"},        {159, "printfax\\i386\\qmwlhfax.dll"},
+                 {160, "printfax\\i386\\qmwlhfax.gpd"},  {161, "printfax\\amd64\\amd64fax.dll"},
                  {162, "printfax\\amd64\\amd64fax.gpd"}, {163, "printfax\\ia64\\ia64fax.dll"},
                  {164, "printfax\\ia64\\ia64fax.gpd"}};
     for (const File &f : files) {
@@ -486,9 +486,9 @@ TEST_F(InstallRun, WinXp32BitRegistersBothNtDrivers)
         ExpectDriverKey(pszSet, VariantXpX86V3);
     }
     RegValue v;
-    ASSERT_TRUE(ReadRegValue(DriverKey("ControlSet002", "Windows NT x86", 2,
-                                       "Quandermill NT Print to Fax"),
-                             "DriverDate", &v));
+    ASSERT_TRUE(
+        ReadRegValue(DriverKey("ControlSet002", "Windows NT x86", 2, "Quandermill NT Print to Fax"),
+                     "DriverDate", &v));
     EXPECT_EQ(v.dwType, DWORD(REG_BINARY));
     EXPECT_EQ(v.data, std::string(8, '\0'));
     EXPECT_EQ(IniValue("Configure", "WinType"), "7");
@@ -563,12 +563,14 @@ TEST_F(InstallRun, Nt40EditsNtprintInf)
 // NT 4 on 64-bit Windows: the x64 variant and the NT 4 INF procedure.
 TEST_F(InstallRun, Nt40On64BitWindowsAlsoRegistersX64)
 {
+    WriteFileBytes(WinDir() + "\\inf\\NTPRINT.INF", "[Manufacturer]\r\n\"Agfa\"\r\n");
     CreateDirectoryA((DriverDir() + "\\1").c_str(), nullptr);
     RunResult r = RunInstall("nt40", "");
     EXPECT_EQ(r.dwExit, 1u);
     ExpectNtFiles(false);
     EXPECT_EQ(DriverKeysPresent(), Keys({VariantXpX64V3}, {"CurrentControlSet"}));
-    EXPECT_NE(ReadFileBytes(WinDir() + "\\inf\\NTPRINT.INF").find("[Manufacturer]\r\n\"Quandermill\"\r\n"),
+    EXPECT_NE(ReadFileBytes(WinDir() + "\\inf\\NTPRINT.INF")
+                  .find("[Manufacturer]\r\n\"Quandermill\"\r\n"),
               std::string::npos);
 }
 
@@ -588,7 +590,8 @@ TEST_F(InstallRun, Nt40WithoutVersion1FolderStops)
 // Windows NT 3.51: only the NT 3.5x INF procedure.
 TEST_F(InstallRun, Nt351EditsPrinterInf)
 {
-    WriteFileBytes(SysDir() + "\\PRINTER.INF", "[Options]\r\n\"HP LaserJet\"=rasddui, hppcl, rasdd\r\n");
+    WriteFileBytes(SysDir() + "\\PRINTER.INF",
+                   "[Options]\r\n\"HP LaserJet\"=rasddui, hppcl, rasdd\r\n");
     CreateDirectoryA((DriverDir() + "\\1").c_str(), nullptr);
     RunResult r = RunInstall("nt351", "bits=32");
     EXPECT_EQ(r.dwExit, 1u);
@@ -661,8 +664,10 @@ TEST_F(InstallRun, Win98EditsMsprintInf)
     }
 }
 
-// A read-only MSPRINT.INF: the copy is made but cannot replace it.
-TEST_F(InstallRun, Win98ReadOnlyMsprintInfStays)
+// A read-only MSPRINT.INF: the copy with the maker's line is made but cannot
+// replace it. The configuration writer then clears the attribute for the
+// model lines (and leaves its own MSPRINT.TMP, the same name, behind).
+TEST_F(InstallRun, Win98ReadOnlyMsprintInfKeepsItsManufacturers)
 {
     const std::string inf = WinDir() + "\\inf\\MSPRINT.INF";
     const std::string original = "[Manufacturer]\r\n\"Epson\"\r\n";
@@ -670,16 +675,12 @@ TEST_F(InstallRun, Win98ReadOnlyMsprintInfStays)
     SetFileAttributesA(inf.c_str(), FILE_ATTRIBUTE_READONLY);
     RunResult r = RunInstall("win98", "");
     EXPECT_EQ(r.dwExit, 1u);
-    EXPECT_EQ(ReadFileBytes(inf), original);
-    EXPECT_EQ(ReadFileBytes(WinDir() + "\\inf\\MSPRINT.tmp"),
-              "[Manufacturer]\r\n\"Quandermill\"\r\n\"Epson\"\r\n");
-    // The model line cannot be written either: message 3.
-    ASSERT_EQ(r.boxes.size(), 1u);
-    EXPECT_EQ(r.boxes[0], "Unable to modify " + inf +
-                              "\n\n As a result, Velmora can't put the needed lines in it to "
-                              "allow you the create the [Quandermill Print to Fax].\n\nPlease "
-                              "unlock it and reinstall Velmora, or contact Quandermill.\n\n"
-                              "Message 3");
+    EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
+    std::string text = ReadFileBytes(inf);
+    EXPECT_EQ(text.find(original + "\r\n[Quandermill]\r\n\"Quandermill Print to Fax\"="), 0u)
+        << text;
+    EXPECT_EQ(CountOf(text, "\"Quandermill\"\r\n"), 0);
+    EXPECT_TRUE(FileExists(WinDir() + "\\inf\\MSPRINT.tmp"));
 }
 
 // The run-time library is written only when the system folder lacks it.
@@ -805,20 +806,26 @@ TEST_F(InstallRun, PermissionsQuestionOnVista)
 TEST_F(InstallRun, ExistingConfigurationCarriedOver)
 {
     MakeFolders(DIR);
-    WriteFileBytes(INI, "[Configure]\r\nModem3ComPort=4\r\nModem3Usage=3\r\nModem2FlowControl=2\r\n"
-                        "Modem4WaitForDialTone=0\r\nTopMost=0\r\nSendFaxTimeConstraintsStartStopMon=77\r\n"
-                        "PrintFaxPrnDrv=Old Printer,winspool,LPT1:\r\n"
-                        "NotePadPrnDrv=Old Printer,winspool,LPT1:\r\n[Paths]\r\nServerDrive=c:\r\n");
+    WriteFileBytes(
+        INI, "[Configure]\r\nModem3ComPort=4\r\nModem3Usage=3\r\nModem2FlowControl=2\r\n"
+             "Modem4WaitForDialTone=0\r\nTopMost=0\r\nSendFaxTimeConstraintsStartStopMon=77\r\n"
+             "PrintFaxPrnDrv=Old Printer,winspool,LPT1:\r\n"
+             "NotePadPrnDrv=Old Printer,winspool,LPT1:\r\n[Paths]\r\nServerDrive=c:\r\n");
     RunResult r = RunInstall("win7", "load com=2");
     EXPECT_EQ(r.dwExit, 1u);
     struct Case {
         const char *pszKey, *pszValue;
     } cases[] = {
-        {"Modem1ComPort", "2"},         {"Modem1Usage", "3"},
-        {"Modem3ComPort", "4"},         {"Modem3Usage", "0"},
-        {"Modem2FlowControl", "2"},     {"Modem4WaitForDialTone", "0"},
-        {"Modem2ComPort", "0"},         {"Modem2WaitForDialTone", "1"},
-        {"TopMost", "1"},               {"SendFaxTimeConstraintsStartStopMon", "0"},
+        {"Modem1ComPort", "2"},
+        {"Modem1Usage", "3"},
+        {"Modem3ComPort", "4"},
+        {"Modem3Usage", "0"},
+        {"Modem2FlowControl", "2"},
+        {"Modem4WaitForDialTone", "0"},
+        {"Modem2ComPort", "0"},
+        {"Modem2WaitForDialTone", "1"},
+        {"TopMost", "1"},
+        {"SendFaxTimeConstraintsStartStopMon", "0"},
         {"PrintFaxPrnDrv", "Old Printer,winspool,LPT1:"},
         {"NotePadPrnDrv", "Old Printer,winspool,LPT1:"},
     };
