@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "install/configdefaults.h"
 #include "install/installrun.h"
+#include "shell/waits.h"
 #include "shell/settings.h"
 
 namespace
@@ -23,6 +25,14 @@ void SetFolder(char *pszField, size_t nCapacity, const char *pszBase, const char
 }
 
 } // namespace
+
+double Milliseconds(const LARGE_INTEGER &liStart)
+{
+    LARGE_INTEGER liFreq, liEnd;
+    QueryPerformanceFrequency(&liFreq);
+    QueryPerformanceCounter(&liEnd);
+    return double(liEnd.QuadPart - liStart.QuadPart) * 1000.0 / double(liFreq.QuadPart);
+}
 
 int main(int argc, char **argv)
 {
@@ -54,6 +64,18 @@ int main(int argc, char **argv)
                int(nResult), dMs, dMs - dMandated, (dMs - dMandated) / dMandated, dMandated);
         aMs.push_back(dMs);
     }
+    // Where the overhead goes: the waits themselves, and the 78 defaults.
+    LARGE_INTEGER liStart;
+    QueryPerformanceCounter(&liStart);
+    for (int i = 0; i < 32; i++)
+        PumpWait(128);
+    double dWaits = Milliseconds(liStart);
+    QueryPerformanceCounter(&liStart);
+    WriteConfigDefaults();
+    double dDefaults = Milliseconds(liStart);
+    printf("32 waits alone: %.1f ms (%.1f beyond); WriteConfigDefaults alone: %.1f ms\n", dWaits,
+           dWaits - dMandated, dDefaults);
+
     std::sort(aMs.begin(), aMs.end());
     double dMedian = aMs[aMs.size() / 2];
     printf("median %.1f ms: overhead ratio %.3f beyond the mandated %.0f ms\n", dMedian,
