@@ -38,8 +38,3 @@ bool InfLineIsManufacturerNt(const char *pszLine)
     psz = SkipBlanks(psz + strlen("[Manufacturer]"));
     return *psz == '\0' || *psz == '\r' || *psz == '\n';
 }
-
-bool InfLineIsSectionHeader(const char *pszLine)
-{
-    return *SkipBlanks(pszLine) == '[';
-}

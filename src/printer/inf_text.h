@@ -12,5 +12,3 @@ bool InfPieceIsManufacturer9x(const char *pszPiece);
 bool InfLineHasMakerNt(const char *pszLine);
 // NT 4: the line is the [Manufacturer] header (blanks and line end aside).
 bool InfLineIsManufacturerNt(const char *pszLine);
-// The line begins another section.
-bool InfLineIsSectionHeader(const char *pszLine);

@@ -315,6 +315,4 @@ TEST(InfText, LineTests)
         EXPECT_EQ(InfLineHasMakerNt(c.pszLine), c.bMakerNt);
         EXPECT_EQ(InfLineIsManufacturerNt(c.pszLine), c.bHeaderNt);
     }
-    EXPECT_TRUE(InfLineIsSectionHeader(" [Options]\r\n"));
-    EXPECT_FALSE(InfLineIsSectionHeader("key=[x]\r\n"));
 }

@@ -404,6 +404,12 @@ TEST_F(InstallRun, PayloadEmbeddedAsCatalogued)
     FreeLibrary(hExe);
 }
 
+// The template: texts fit in the dialog's font, nothing overlaps.
+TEST_F(InstallRun, DialogLayout)
+{
+    EXPECT_EQ(RunAndCapture(BinDir() + "\\" + PROBE, "layout"), "layout: 0 problems\r\n");
+}
+
 // Windows 7 x64: every payload file, the printfax tree, the x64 Vista
 // driver in every existing control set, the port, the configuration in
 // order, and the bar of every step.
