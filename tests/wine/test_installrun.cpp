@@ -228,13 +228,18 @@ struct RunResult {
 
 // Runs the dialog, records the bar and answers each message box with the
 // next button of the list (IDOK when the list is used up).
+// With bTryToClose, Escape and a close request come in during the run.
 RunResult RunInstall(const char *pszVersion, const std::string &args,
-                     const std::vector<int> &answers = {})
+                     const std::vector<int> &answers = {}, bool bTryToClose = false)
 {
     SetWindowsVersion(PROBE, pszVersion);
     RunResult r;
     Process p = StartProcess(BinDir() + "\\" + PROBE, args, "C:\\");
     HWND hDlg = WaitForDialog(p.Pid(), TITLE);
+    if (bTryToClose) {
+        PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+        PostMessageA(hDlg, WM_CLOSE, 0, 0);
+    }
     DWORD dwStart = GetTickCount();
     while (p.Running()) {
         if (GetTickCount() - dwStart > 60000)
@@ -421,7 +426,7 @@ TEST_F(InstallRun, Win7x64CompleteRun)
     WriteFileBytes(DIR + "\\readme.txt", "old");
     SetFileAttributesA((DIR + "\\readme.txt").c_str(), FILE_ATTRIBUTE_READONLY);
 
-    RunResult r = RunInstall("win7", "");
+    RunResult r = RunInstall("win7", "", {}, true); // no way out half-way
     EXPECT_EQ(r.dwExit, 1u);
     EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
     ExpectStepPayload(false); // the prefix has its own msvcr71.dll
@@ -729,6 +734,24 @@ TEST_F(InstallRun, LockedApplicationEndsTheRun)
     ExpectPrintfaxTree(true); // step 1 ran
     EXPECT_FALSE(FileExists(DIR + "\\CTIAPI.exe"));
     EXPECT_FALSE(FileExists(DIR + "\\faxnums\\sample.txt"));
+}
+
+// A fax-number folder that cannot be written: step 3 passes silently,
+// step 8 ends the run.
+TEST_F(InstallRun, MissingFaxNumberFolderStopsAtStep8)
+{
+    RunResult r = RunInstall("win7", "nofaxnums");
+    EXPECT_EQ(r.dwExit, 2u);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0], "Copying to:\nC:\\velmora\\faxnums\\sample.fbk\nThe file could not be "
+                          "copied.\n\no Is C:\\velmora\\faxnums\\sample.fbk in use?\no Is your "
+                          "disk full?\n");
+    ExpectPayloadAt(173, DIR + "\\messages\\sample.cvr"); // step 7
+    EXPECT_FALSE(FileExists(DIR + "\\data\\deskof.pcx")); // step 9
+    EXPECT_EQ(IniValue("Configure", "WantToolTip"), "<missing>");
+    // The bar stopped at step 8.
+    ASSERT_FALSE(r.bars.empty());
+    EXPECT_EQ(r.bars.back(), ProgressBarLength(8));
 }
 
 // A driver file in use stays as it is (keep-if-locked); the run goes on.

@@ -3,6 +3,7 @@
 //   bits=32     run the 32-bit Windows variants after detection
 //   load        take an existing vlmr.ini over first (as the platform page does)
 //   com=N       the modem page's COM port for modem 1
+//   nofaxnums   the fax-number folder is missing
 //   layout      only checks the template: texts fit, controls do not overlap
 // Prints "result=N" and exits with the dialog's result (1 OK, 2 Cancel).
 #include <cstdio>
@@ -136,6 +137,8 @@ int main(int argc, char **argv)
             s.nWinBits = 32;
         else if (strcmp(argv[i], "load") == 0)
             printf("load=%d\n", LoadConfigSettings());
+        else if (strcmp(argv[i], "nofaxnums") == 0)
+            RemoveDirectoryA(s.szFaxNumsDir);
         else if (strncmp(argv[i], "com=", 4) == 0)
             s.byModem1ComPort = uint8_t(atoi(argv[i] + 4));
     }
