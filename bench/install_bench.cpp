@@ -1,7 +1,9 @@
 // How long the install progress dialog takes for a full run with the sample
-// payload, against the 32 pauses of 128 ms it must make. Run under Wine in a
-// prefix where C:\velmora may be overwritten:
-//   install_bench.exe [runs]
+// payload, against the 32 pauses of 128 ms it must make. It installs into
+// C:\velmora and registers the driver of the detected platform, so run it in
+// a scratch prefix, e.g. the test bench's (64-bit build shown):
+//   cd build && eval $(VLM_BENCH_ROOT=$PWD/wine ../tests/wine/winebench.sh env 64)
+//   /usr/lib/wine/wine64 win_x86_64/bin/install_bench.exe [runs]
 #include <windows.h>
 
 #include <algorithm>

@@ -80,7 +80,7 @@ void CInstallRunDlg::Prepare()
     SetDlgItemTextA(m_hWnd, IDC_INSTALL_BAR, "");
     RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ShowWindow(m_hWnd, SW_SHOWNORMAL);
-    s.hPrevCursor = SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514))); // IDC_WAIT
+    s.hPrevCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
 
     // Nothing of the run may depend on where the program was started from.
     char cDrive = AsciiUpper(s.szSourceDir[0]);

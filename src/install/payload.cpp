@@ -67,8 +67,7 @@ const char *PayloadFolderPath(PayloadFolder folder)
 int WriteResourceToFile(int nResId, const char *pszPath)
 {
     HMODULE hModule = GetModuleHandleA(nullptr);
-    HRSRC hRes =
-        FindResourceA(hModule, MAKEINTRESOURCEA(nResId), MAKEINTRESOURCEA(10)); // RT_RCDATA
+    HRSRC hRes = FindResourceA(hModule, MAKEINTRESOURCEA(nResId), RT_RCDATA);
     if (!hRes)
         return 0;
     DWORD dwSize = SizeofResource(hModule, hRes);
