@@ -2,10 +2,13 @@
 # and small probe programs that tests start with a chosen Windows version.
 add_library(winebench STATIC ${CMAKE_SOURCE_DIR}/tests/wine/lib/windriver.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/inproc.cpp
-                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/bench.cpp)
+                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/bench.cpp
+                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/installdriver.cpp)
 target_include_directories(winebench PUBLIC ${CMAKE_SOURCE_DIR}/tests/wine/lib)
 target_compile_options(winebench PRIVATE ${VLM_WARNINGS})
 target_link_libraries(winebench PUBLIC gtest vlmlib)
+# The payload sources, for byte-for-byte checks (Wine's drive Z: is /).
+target_compile_definitions(winebench PUBLIC "VLM_TEST_PAYLOAD_DIR=\"Z:${VLM_PAYLOAD_DIR}\"")
 
 # Probes that show the installer's own dialogs or write its payload carry its
 # resources, payload included.
@@ -32,8 +35,6 @@ foreach(src ${VLM_WINE_TESTS})
   add_executable(wine_${name} ${src})
   target_compile_options(wine_${name} PRIVATE ${VLM_WARNINGS})
   target_link_libraries(wine_${name} PRIVATE winebench gtest_main)
-  # The payload sources, for byte-for-byte checks (Wine's drive Z: is /).
-  target_compile_definitions(wine_${name} PRIVATE "VLM_TEST_PAYLOAD_DIR=\"Z:${VLM_PAYLOAD_DIR}\"")
   target_link_options(wine_${name} PRIVATE ${VLM_STATIC_LINK})
   add_dependencies(wine_${name} vlminst)
   if(TARGET vlmr)
