@@ -8,7 +8,12 @@
 #include "installdriver.h"
 #include "windriver.h"
 
+#include "printer/infedit.h"
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 namespace
 {
@@ -276,4 +281,51 @@ TEST_F(PrinterDriver, PermissionsQuestionOnVista)
         EXPECT_FALSE(ReadRegValue(PORTS_KEY, "C:\\qmfax\\fax", &port));
         ExpectPayloadAt(153, INSTALL_DIR + "\\tutorial.ico");
     }
+}
+
+// An MSPRINT.INF with bare line feeds: no piece is the CR LF header, so
+// nothing is inserted, and the model lines are still written. The
+// configuration writer leaves the file with CR LF line ends, so the next
+// installation inserts the maker's line after all, once.
+TEST_F(PrinterDriver, Win98LineFeedOnlyInfGetsNoMakerLine)
+{
+    const std::string inf = WinDir() + "\\inf\\MSPRINT.INF";
+    WriteFileBytes(inf, "[Manufacturer]\n\"Epson\"\n");
+    RunResult r = RunInstall("win98", "");
+    EXPECT_EQ(r.dwExit, 1u);
+    std::string text = ReadFileBytes(inf);
+    EXPECT_EQ(CountOf(text, "\"Quandermill\"\r\n"), 0) << text;
+    EXPECT_EQ(text.find("[Manufacturer]\r\n\"Epson\"\r\n"), 0u) << text;
+    EXPECT_EQ(CountOf(text, "\"Quandermill Print to Fax\"=kx_pn_95.drv"), 1) << text;
+
+    r = RunInstall("win98", "");
+    EXPECT_EQ(r.dwExit, 1u);
+    text = ReadFileBytes(inf);
+    EXPECT_EQ(text.find("[Manufacturer]\r\n\"Quandermill\"\r\n\"Epson\"\r\n"), 0u) << text;
+    EXPECT_EQ(CountOf(text, "\"Quandermill Print to Fax\"=kx_pn_95.drv"), 1) << text;
+}
+
+// ReadInfLine: a line with its line feed, or 2049 bytes; the last read's
+// result marks the end.
+TEST(ReadInfLine, PiecesOfALongLine)
+{
+    const std::string path = "C:\\vlmtest_inf.txt";
+    WriteFileBytes(path, std::string(5000, 'a') + "\r\nshort\nx");
+    int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+    ASSERT_GE(fd, 0);
+    struct Piece {
+        int nLength, nResult;
+        char cLast;
+    } expected[] = {{2049, 1, 'a'}, {2049, 1, 'a'}, {904, 1, '\n'},
+                    {6, 1, '\n'},   {1, 0, 'x'},    {0, 0, '\0'}};
+    char szPiece[INF_PIECE_MAX + 1];
+    for (const Piece &p : expected) {
+        int nLength = -1;
+        EXPECT_EQ(ReadInfLine(fd, szPiece, &nLength), p.nResult);
+        EXPECT_EQ(nLength, p.nLength);
+        EXPECT_EQ(nLength ? szPiece[nLength - 1] : '\0', p.cLast);
+        EXPECT_EQ(szPiece[nLength], '\0');
+    }
+    _close(fd);
+    DeleteFileA(path.c_str());
 }
