@@ -12,6 +12,10 @@ set(VLM_CORE_SOURCES
   src/shell/wizard_table.cpp
   src/pages/faxid_filter.cpp
   src/pages/helptext.cpp
+  src/install/payload_catalogue.cpp
+  src/install/install_steps.cpp
+  src/printer/driver_variants.cpp
+  src/printer/inf_text.cpp
 )
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/pages/modem_catalogue.cpp")
   list(APPEND VLM_CORE_SOURCES src/pages/modem_catalogue.cpp)
@@ -43,8 +47,13 @@ set(VLM_WIN32_SOURCES
   src/pages/workstationpage.cpp
   src/pages/serverpage.cpp
   src/pages/senderpage.cpp
+  src/install/payload.cpp
+  src/install/installrun.cpp
+  src/install/configdefaults.cpp
+  src/printer/infedit.cpp
+  src/printer/driverfiles.cpp
+  src/printer/driverreg.cpp
   # Stand-ins, each replaced when its part is built.
-  src/install/install_pending.cpp
   src/pages/modempage_pending.cpp
 )
 

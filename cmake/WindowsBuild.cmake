@@ -15,15 +15,6 @@ set(VLM_TARGET_WINVER WINVER=0x0400 _WIN32_WINNT=0x0400)
 target_compile_definitions(vlmlib PRIVATE ${VLM_TARGET_WINVER} PUBLIC ${VLM_VENDOR_DEFINES})
 target_link_libraries(vlmlib PUBLIC ${VLM_SYSTEM_LIBS})
 
-add_executable(vlminst WIN32 src/shell/main.cpp resources/vlminst.rc)
-target_compile_options(vlminst PRIVATE ${VLM_WARNINGS})
-target_compile_definitions(vlminst PRIVATE ${VLM_TARGET_WINVER})
-target_link_libraries(vlminst PRIVATE vlmlib)
-# Subsystem 4.0: the oldest that Windows 95 and NT 4 load as a new-style program.
-target_link_options(vlminst PRIVATE ${VLM_STATIC_LINK} -mwindows
-  -Wl,--major-subsystem-version,4,--minor-subsystem-version,0
-  -Wl,--major-os-version,4,--minor-os-version,0)
-
 foreach(tool vlmr ctiapi)
   if(EXISTS ${CMAKE_SOURCE_DIR}/tools/${tool}/${tool}.cpp)
     add_executable(${tool} WIN32 tools/${tool}/${tool}.cpp)
@@ -36,18 +27,28 @@ if(TARGET ctiapi)
   set_target_properties(ctiapi PROPERTIES OUTPUT_NAME CTIAPI)
 endif()
 
+include(${CMAKE_SOURCE_DIR}/cmake/Payload.cmake)
+# windres dependencies are not scanned: the dialog scripts and headers that
+# vlminst.rc includes.
+file(GLOB VLM_RC_PARTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc
+                                         ${CMAKE_SOURCE_DIR}/resources/*.h)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/vlminst.rc PROPERTIES
+  OBJECT_DEPENDS "${VLM_RC_PARTS}")
+
+add_executable(vlminst WIN32 src/shell/main.cpp resources/vlminst.rc ${VLM_PAYLOAD_RC})
+if(VLM_PAYLOAD_TARGETS)
+  add_dependencies(vlminst ${VLM_PAYLOAD_TARGETS})
+endif()
+target_compile_options(vlminst PRIVATE ${VLM_WARNINGS})
+target_compile_definitions(vlminst PRIVATE ${VLM_TARGET_WINVER})
+target_link_libraries(vlminst PRIVATE vlmlib)
+# Subsystem 4.0: the oldest that Windows 95 and NT 4 load as a new-style program.
+target_link_options(vlminst PRIVATE ${VLM_STATIC_LINK} -mwindows
+  -Wl,--major-subsystem-version,4,--minor-subsystem-version,0
+  -Wl,--major-os-version,4,--minor-os-version,0)
+
 # Test programs for Wine: GoogleTest built with the same toolchain.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(${CMAKE_SOURCE_DIR}/tests/wine/WinePrograms.cmake)
-
-# Benchmarks: programs run by hand under Wine, not tests.
-file(GLOB VLM_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
-foreach(src ${VLM_BENCHES})
-  get_filename_component(name ${src} NAME_WE)
-  add_executable(${name} ${src})
-  target_compile_options(${name} PRIVATE ${VLM_WARNINGS})
-  target_link_libraries(${name} PRIVATE vlmlib)
-  target_link_options(${name} PRIVATE ${VLM_STATIC_LINK})
-endforeach()

@@ -7,3 +7,7 @@
 int LoadConfigSettings();
 // Writes the 78 default keys in their order.
 int WriteConfigDefaults();
+// The values the install run always writes, whatever was loaded or chosen.
+void SetRunDefaults();
+// The six default file paths, from the installation's folders.
+void SetDefaultFilePaths();

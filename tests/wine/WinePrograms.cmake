@@ -2,19 +2,32 @@
 # and small probe programs that tests start with a chosen Windows version.
 add_library(winebench STATIC ${CMAKE_SOURCE_DIR}/tests/wine/lib/windriver.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/inproc.cpp
-                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/bench.cpp)
+                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/bench.cpp
+                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/installdriver.cpp)
 target_include_directories(winebench PUBLIC ${CMAKE_SOURCE_DIR}/tests/wine/lib)
 target_compile_options(winebench PRIVATE ${VLM_WARNINGS})
 target_link_libraries(winebench PUBLIC gtest vlmlib winspool advapi32)
 target_compile_definitions(winebench PUBLIC WINVER=0x0601 _WIN32_WINNT=0x0601)
+# The payload sources, for byte-for-byte checks (Wine's drive Z: is /).
+target_compile_definitions(winebench PUBLIC "VLM_TEST_PAYLOAD_DIR=\"Z:${VLM_PAYLOAD_DIR}\"")
 
-file(GLOB VLM_PROBES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/probes/*.cpp)
+# Probes that show the installer's own dialogs or write its payload carry its
+# resources, payload included.
+set(VLM_RESOURCE_PROBES install_probe install_bench)
+file(GLOB VLM_PROBES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/probes/*.cpp
+                                       ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 foreach(src ${VLM_PROBES})
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
   target_compile_options(${name} PRIVATE ${VLM_WARNINGS})
   target_link_libraries(${name} PRIVATE vlmlib)
   target_link_options(${name} PRIVATE ${VLM_STATIC_LINK})
+  if(name IN_LIST VLM_RESOURCE_PROBES)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/resources/vlminst.rc ${VLM_PAYLOAD_RC})
+    if(VLM_PAYLOAD_TARGETS)
+      add_dependencies(${name} ${VLM_PAYLOAD_TARGETS})
+    endif()
+  endif()
 endforeach()
 
 file(GLOB VLM_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/test_*.cpp)

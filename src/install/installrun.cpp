@@ -1,0 +1,194 @@
+// CInstallRunDlg (dialog 210): the whole installation in one handler on the
+// GUI thread. The only yielding point is the 128 ms wait after each bar
+// update, which keeps the dialog painted.
+#include "installrun.h"
+
+#include <initializer_list>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include "../../resources/install.h"
+#include "../../resources/resource.h"
+#include "../common/profile.h"
+#include "../common/sessionlog.h"
+#include "../common/vendor.h"
+#include "../printer/driverfiles.h"
+#include "../shell/dialog.h"
+#include "../shell/settings.h"
+#include "../shell/waits.h"
+#include "configdefaults.h"
+#include "install_steps.h"
+#include "payload.h"
+
+namespace
+{
+
+const char FIELD_TEXT[] = "Fields 1 - 6 to be used as you see fit. Can be used in mail-merge.";
+
+class CInstallRunDlg : public CDialog
+{
+  public:
+    CInstallRunDlg() : CDialog(IDD_INSTALL) {}
+
+  protected:
+    BOOL OnInitDialog() override;
+    bool OnCommand(WORD wId, WORD wCode, HWND hCtl) override;
+    // No way out while files are half written: the run ends the dialog.
+    void OnOK() override {}
+    void OnCancel() override {}
+
+  private:
+    void RunInstall();
+    void Prepare();
+    int RunStep(int nStep);
+    void ShowInstallProgress(int nStep);
+    void Finish(INT_PTR nResult);
+};
+
+BOOL CInstallRunDlg::OnInitDialog()
+{
+    SetProgramIcons();
+    char szTitle[128];
+    FormatN(szTitle, sizeof szTitle, "%s %s", INSTALL_CAPTION, PRODUCT_VERSION);
+    SetWindowTextA(m_hWnd, szTitle);
+    CenterOnDesktop();
+    PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(ID_INSTALL_START, 0), 0);
+    return FALSE;
+}
+
+bool CInstallRunDlg::OnCommand(WORD wId, WORD, HWND)
+{
+    if (wId != ID_INSTALL_START)
+        return false;
+    RunInstall();
+    return true;
+}
+
+void CInstallRunDlg::ShowInstallProgress(int nStep)
+{
+    char szBar[PROGRESS_BAR_ROOM + 1];
+    FormatProgressBar(szBar, nStep);
+    SetDlgItemTextA(m_hWnd, IDC_INSTALL_BAR, szBar);
+    RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpWait(PROGRESS_PAUSE_MS);
+}
+
+void CInstallRunDlg::Prepare()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    SetDlgItemTextA(m_hWnd, IDC_INSTALL_BAR, "");
+    RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ShowWindow(m_hWnd, SW_SHOWNORMAL);
+    s.hPrevCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+
+    // Nothing of the run may depend on where the program was started from.
+    char cDrive = AsciiUpper(s.szSourceDir[0]);
+    if (cDrive >= 'A' && cDrive <= 'Z') {
+        char szDrive[3] = {cDrive, ':', '\0'};
+        SetCurrentDirectoryA(szDrive);
+    }
+    SetCurrentDirectoryA("\\");
+
+    const char *pszIni = s.szProgramIni;
+    const char SECTION[] = "CurrentFaxBookEntry";
+    My_WritePrivateProfileString(SECTION, "CurrentRecipient", MAKER_NAME, pszIni);
+    My_WritePrivateProfileString(SECTION, "CurrentFaxNumber", VLM_MAKER_FAX, pszIni);
+    My_WritePrivateProfileString(SECTION, "CurrentField1", VLM_MAKER_CONTACT, pszIni);
+    My_WritePrivateProfileString(SECTION, "CurrentField2", "Send test fax.", pszIni);
+    for (const char *pszKey : {"CurrentField3", "CurrentField4", "CurrentField5", "CurrentField6"})
+        My_WritePrivateProfileString(SECTION, pszKey, FIELD_TEXT, pszIni);
+    for (const char *pszKey : {"Modem1SendByInternetOk", "Modem2SendByInternetOk",
+                               "Modem3SendByInternetOk", "Modem4SendByInternetOk"})
+        My_WritePrivateProfileInt("Configure", pszKey, 0, pszIni);
+}
+
+// The sample fax-number list; a folder that cannot be written is not worth
+// a message here (step 8 reports it).
+void WriteSampleFaxList()
+{
+    char szPath[MAX_PATH];
+    JoinPath(szPath, sizeof szPath, InstallSettings.szFaxNumsDir, "sample.txt");
+    int fd = _open(szPath, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
+    if (fd < 0)
+        return;
+    char szText[512];
+    int nLength = FormatN(szText, sizeof szText,
+                          "\"%s\",\"%s\",\"%s\",\"%s\",\"Field 3\",\"Field 4\",\"Field 5\","
+                          "\"Field 6\"\r\n%s\r\n",
+                          MAKER_NAME, VLM_MAKER_FAX, VLM_MAKER_CONTACT, MAKER_NAME " Tech-support",
+                          VLM_MAKER_FAX);
+    if (nLength > 0)
+        _write(fd, szText, unsigned(nLength));
+    _close(fd);
+}
+
+bool RuntimeLibraryPresent()
+{
+    char szSysDir[MAX_PATH], szPath[MAX_PATH];
+    GetSystemFolder(szSysDir, sizeof szSysDir);
+    JoinPath(szPath, sizeof szPath, szSysDir, "msvcr71.dll");
+    return FileExistsAt(szPath);
+}
+
+int WriteStepPayload(int nStep)
+{
+    const PayloadEntry *pEntry = PayloadOfStep(nStep);
+    if (!pEntry)
+        return 1;
+    char szPath[MAX_PATH];
+    JoinPath(szPath, sizeof szPath, PayloadFolderPath(pEntry->folder), pEntry->pszFileName);
+    return ExtractPayload(pEntry->nId, szPath, 0);
+}
+
+int CInstallRunDlg::RunStep(int nStep)
+{
+    switch (InstallStepOf(nStep).work) {
+    case StepPrinterDriver:
+        return InstallPrinterDriverFiles(m_hWnd);
+    case StepPayload:
+        return WriteStepPayload(nStep);
+    case StepRuntime:
+        return RuntimeLibraryPresent() ? 1 : WriteStepPayload(nStep);
+    case StepSampleList:
+        WriteSampleFaxList();
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+void CInstallRunDlg::Finish(INT_PTR nResult)
+{
+    SetPayloadWindow(nullptr);
+    EndDialog(m_hWnd, nResult);
+}
+
+void CInstallRunDlg::RunInstall()
+{
+    SetPayloadWindow(m_hWnd);
+    Prepare();
+    for (int nStep = 1; nStep <= INSTALL_STEPS; nStep++) {
+        InstallStep step = InstallStepOf(nStep);
+        if (step.work != StepNothing)
+            ShowInstallProgress(nStep);
+        if (!RunStep(nStep) && step.bFatal) {
+            WriteSessionLog(1, 1, "Install run stopped at step %i", nStep);
+            Finish(IDCANCEL);
+            return;
+        }
+    }
+    SetRunDefaults();
+    SetDefaultFilePaths();
+    WriteConfigDefaults();
+    Finish(IDOK);
+}
+
+CInstallRunDlg s_installRunDlg;
+
+} // namespace
+
+INT_PTR RunInstallDialog(HWND hOwner)
+{
+    return s_installRunDlg.DoModal(hOwner);
+}

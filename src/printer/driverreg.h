@@ -1,0 +1,10 @@
+// The print-to-fax driver on Windows 2000 and later: files into the spooler's
+// driver directory, the driver key into every control set, and the port.
+#pragma once
+
+#include <windows.h>
+
+#include "driver_variants.h"
+
+// 0 only when the user stops a Vista variant at the permissions question.
+int RegisterPrinterDriver(DriverVariant variant, HWND hOwner);

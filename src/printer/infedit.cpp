@@ -1,0 +1,268 @@
+// Printer INF editing: the driver files go into the system folders, and the
+// maker, model and driver sections into MSPRINT.INF, NTPRINT.INF or
+// PRINTER.INF, so that Windows offers the fax printer.
+#include "infedit.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include "../common/profile.h"
+#include "../common/sessionlog.h"
+#include "../install/payload.h"
+#include "../shell/msgbox.h"
+#include "../shell/settings.h"
+#include "driver_variants.h"
+
+namespace
+{
+
+const char MAKER_LINE[] = "\"Quandermill\"\r\n";
+const char NT_PRINTER[] = "\"Quandermill NT Print to Fax\"";
+
+const char LOCKED_TEXT[] =
+    "%s\n\nis locked or Read-Only. As a result, Velmora can't put the needed lines in it to allow "
+    "you the create the \"Quandermill NT Print to Fax\".\n\nPlease unlock it and reinstall "
+    "Velmora.";
+
+void ShowModifyMessage(HWND hOwner, const char *pszInf, int nNumber)
+{
+    ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
+                 "Unable to modify %s\n\n As a result, Velmora can't put the needed lines in it "
+                 "to allow you the create the [Quandermill Print to Fax].\n\nPlease unlock it and "
+                 "reinstall Velmora, or contact Quandermill.\n\nMessage %i",
+                 pszInf, nNumber);
+}
+
+void InfFolderPath(char *pszPath, size_t nCapacity, const char *pszName)
+{
+    char szWinDir[MAX_PATH] = "";
+    GetWindowsDirectoryA(szWinDir, sizeof szWinDir);
+    TrimEndBackslash(szWinDir);
+    FormatN(pszPath, nCapacity, "%s\\inf\\%s", szWinDir, pszName);
+}
+
+// True when a line of the file satisfies the test; a file that does not open
+// holds no such line.
+bool InfHasLine(const char *pszInf, bool (*pfnTest)(const char *))
+{
+    int fd = _open(pszInf, _O_RDONLY | _O_BINARY);
+    if (fd < 0)
+        return false;
+    char szPiece[INF_PIECE_MAX + 1];
+    int nLength, nLast;
+    bool bFound = false;
+    do {
+        nLast = ReadInfLine(fd, szPiece, &nLength);
+        bFound = pfnTest(szPiece);
+    } while (!bFound && nLast > 0);
+    _close(fd);
+    return bFound;
+}
+
+bool WriteAll(int fd, const char *pData, int nLength)
+{
+    return nLength == 0 || _write(fd, pData, unsigned(nLength)) == nLength;
+}
+
+// The KX_PN_NT.DLL copies of both NT procedures, and the empty .drv marker.
+int WriteNtDriverFiles(const char *pszSysDir)
+{
+    char szPath[MAX_PATH], szDriverDir[MAX_PATH] = "";
+    JoinPath(szPath, sizeof szPath, pszSysDir, "KX_PN_NT.DLL");
+    if (!ExtractPayload(167, szPath, 1))
+        return 0;
+    DWORD dwNeeded = 0;
+    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE *>(szDriverDir),
+                               sizeof szDriverDir, &dwNeeded);
+    TrimEndBackslash(szDriverDir);
+    JoinPath(szPath, sizeof szPath, szDriverDir, "KX_PN_NT.DLL");
+    if (!ExtractPayload(167, szPath, 1))
+        return 0;
+    // The version-1 folder belongs to the spooler; it is not made here.
+    JoinPath(szPath, sizeof szPath, szDriverDir, "1\\KX_PN_NT.DLL");
+    if (!ExtractPayload(167, szPath, 1))
+        return 0;
+    JoinPath(szPath, sizeof szPath, pszSysDir, "kx_pn_nt.drv");
+    int fd = _open(szPath, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
+    if (fd >= 0)
+        _close(fd);
+    return 1;
+}
+
+// Windows 9x: copies MSPRINT.INF through MSPRINT.tmp with the maker's line
+// after the [Manufacturer] header.
+void InsertMaker9x(HWND hOwner, const char *pszInf)
+{
+    int fdIn = _open(pszInf, _O_RDONLY | _O_BINARY);
+    if (fdIn < 0) {
+        ShowModifyMessage(hOwner, pszInf, 2);
+        return;
+    }
+    char szTmp[MAX_PATH];
+    StrCopyN(szTmp, pszInf, sizeof szTmp);
+    char *pszDot = strrchr(szTmp, '.');
+    if (pszDot)
+        *pszDot = '\0';
+    StrCatN(szTmp, ".tmp", sizeof szTmp);
+    int fdOut = _open(szTmp, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
+    if (fdOut < 0) {
+        ShowModifyMessage(hOwner, pszInf, 1);
+        _close(fdIn);
+        return;
+    }
+    char szPiece[INF_PIECE_MAX + sizeof MAKER_LINE];
+    int nLength, nLast;
+    do {
+        nLast = ReadInfLine(fdIn, szPiece, &nLength);
+        if (InfPieceIsManufacturer9x(szPiece)) {
+            memcpy(szPiece + nLength, MAKER_LINE, sizeof MAKER_LINE);
+            nLength += int(sizeof MAKER_LINE - 1);
+        }
+        if (!WriteAll(fdOut, szPiece, nLength)) {
+            // MSPRINT.INF stays as it was; the partial copy is left for support.
+            _close(fdIn);
+            _close(fdOut);
+            WriteSessionLog(1, 1, "PatchPrinterInf: writing [%s] failed", szTmp);
+            return;
+        }
+    } while (nLast > 0);
+    _close(fdIn);
+    _close(fdOut);
+    DeleteFileA(pszInf);
+    MoveFileA(szTmp, pszInf);
+}
+
+// NT 4: adds the maker's line to [Manufacturer], keeping the lines there;
+// the file gets the section when it has none.
+void InsertMakerNt(const char *pszInf)
+{
+    int fdIn = _open(pszInf, _O_RDONLY | _O_BINARY);
+    if (fdIn < 0)
+        return;
+    char szTmp[MAX_PATH];
+    StrCopyN(szTmp, pszInf, sizeof szTmp);
+    char *pszDot = strrchr(szTmp, '.');
+    if (pszDot)
+        *pszDot = '\0';
+    StrCatN(szTmp, ".tmp", sizeof szTmp);
+    int fdOut = _open(szTmp, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
+    if (fdOut < 0) {
+        _close(fdIn);
+        return;
+    }
+    char szPiece[INF_PIECE_MAX + 1];
+    int nLength, nLast;
+    bool bOk = true, bInserted = false, bLastEndsLine = true;
+    do {
+        nLast = ReadInfLine(fdIn, szPiece, &nLength);
+        bOk = WriteAll(fdOut, szPiece, nLength);
+        if (nLength)
+            bLastEndsLine = szPiece[nLength - 1] == '\n';
+        if (bOk && !bInserted && InfLineIsManufacturerNt(szPiece)) {
+            if (!bLastEndsLine)
+                bOk = WriteAll(fdOut, "\r\n", 2);
+            bOk = bOk && WriteAll(fdOut, MAKER_LINE, int(sizeof MAKER_LINE - 1));
+            bInserted = bLastEndsLine = true;
+        }
+    } while (bOk && nLast > 0);
+    if (bOk && !bInserted) {
+        if (!bLastEndsLine)
+            bOk = WriteAll(fdOut, "\r\n", 2);
+        const char szSection[] = "[Manufacturer]\r\n";
+        bOk = bOk && WriteAll(fdOut, szSection, int(sizeof szSection - 1)) &&
+              WriteAll(fdOut, MAKER_LINE, int(sizeof MAKER_LINE - 1));
+    }
+    _close(fdIn);
+    _close(fdOut);
+    if (!bOk) {
+        WriteSessionLog(1, 1, "PatchPrinterInf: writing [%s] failed", szTmp);
+        return;
+    }
+    if (DeleteFileA(pszInf))
+        MoveFileA(szTmp, pszInf);
+}
+
+int Win9xProcedure(HWND hOwner, const char *pszSysDir)
+{
+    char szPath[MAX_PATH];
+    JoinPath(szPath, sizeof szPath, pszSysDir, "UNIDRV.dll");
+    // The system's own universal driver is never replaced.
+    if (!FileExistsAt(szPath) && !ExtractPayload(165, szPath, 1))
+        return 0;
+    JoinPath(szPath, sizeof szPath, pszSysDir, "kx_pn_95.drv");
+    if (!ExtractPayload(166, szPath, 1))
+        return 0;
+
+    char szInf[MAX_PATH];
+    InfFolderPath(szInf, sizeof szInf, "MSPRINT.INF");
+    if (!InfHasLine(szInf, InfPieceHasMaker9x))
+        InsertMaker9x(hOwner, szInf);
+    if (!My_WritePrivateProfileString("Quandermill", "\"Quandermill Print to Fax\"", "kx_pn_95.drv",
+                                      szInf))
+        ShowModifyMessage(hOwner, szInf, 3);
+    My_WritePrivateProfileString("kx_pn_95.drv", "CopyFiles", "@kx_pn_95.drv,UNI", szInf);
+    My_WritePrivateProfileString("kx_pn_95.drv", "DataSection", "UNI_DATA", szInf);
+    return 1;
+}
+
+int Nt4Procedure(HWND hOwner, const char *pszSysDir)
+{
+    if (!WriteNtDriverFiles(pszSysDir))
+        return 0;
+    char szInf[MAX_PATH];
+    InfFolderPath(szInf, sizeof szInf, "NTPRINT.INF");
+    if (!InfHasLine(szInf, InfLineHasMakerNt))
+        InsertMakerNt(szInf);
+    if (!My_WritePrivateProfileString("Quandermill", NT_PRINTER, "kx_pn_nt.dll", szInf))
+        ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR, LOCKED_TEXT, "NTPRINT.INF");
+    My_WritePrivateProfileString("kx_pn_nt.dll", "CopyFiles", "@kx_pn_nt.dll,RASDD", szInf);
+    My_WritePrivateProfileString("kx_pn_nt.dll", "DataSection", "RASDD_DATA", szInf);
+    return 1;
+}
+
+int Nt35Procedure(HWND hOwner, const char *pszSysDir)
+{
+    if (!WriteNtDriverFiles(pszSysDir))
+        return 0;
+    char szInf[MAX_PATH];
+    JoinPath(szInf, sizeof szInf, pszSysDir, "PRINTER.INF");
+    if (!My_WritePrivateProfileString("Options", NT_PRINTER, "rasddui, kx_pn_nt, rasdd", szInf))
+        ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR, LOCKED_TEXT, "PRINTER.INF");
+    My_WritePrivateProfileString("OptionsTextENG", NT_PRINTER, NT_PRINTER, szInf);
+    My_WritePrivateProfileString("Files-PrinterData", "kx_pn_nt", "13,kx_pn_nt.dll , SIZE=25600",
+                                 szInf);
+    return 1;
+}
+
+} // namespace
+
+int ReadInfLine(int fd, char *pszPiece, int *pnLength)
+{
+    memset(pszPiece, 0, INF_PIECE_MAX + 1);
+    int nLength = 0, nRead;
+    do {
+        nRead = _read(fd, pszPiece + nLength, 1);
+        if (nRead <= 0)
+            break;
+    } while (pszPiece[nLength++] != '\n' && nLength < INF_PIECE_MAX);
+    *pnLength = nLength;
+    return nRead;
+}
+
+int PatchPrinterInf(HWND hOwner)
+{
+    char szSysDir[MAX_PATH];
+    GetSystemFolder(szSysDir, sizeof szSysDir);
+    switch (InfProcedureOf(InstallSettings.byWinType)) {
+    case InfWin9x:
+        return Win9xProcedure(hOwner, szSysDir);
+    case InfNt35:
+        return Nt35Procedure(hOwner, szSysDir);
+    case InfNt4:
+        return Nt4Procedure(hOwner, szSysDir);
+    default:
+        return 1;
+    }
+}

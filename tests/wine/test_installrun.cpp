@@ -1,0 +1,245 @@
+// The install run under Wine through the real dialog 210 (install_probe.exe
+// runs it the way the wizard leaves InstallSettings): the embedded payload,
+// the files of a complete run, the progress bar, the configuration keys and
+// the failure rules.
+#include "bench.h"
+#include "installdriver.h"
+#include "windriver.h"
+
+#include "install/install_steps.h"
+#include "install/payload_catalogue.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class InstallRun : public ::testing::Test
+{
+  protected:
+    void SetUp() override { CleanUpInstall(); }
+    void TearDown() override { CleanUpInstall(); }
+};
+} // namespace
+
+static BOOL CALLBACK CountResource(HMODULE, LPCSTR, LPSTR, LONG_PTR lParam)
+{
+    ++*reinterpret_cast<int *>(lParam);
+    return TRUE;
+}
+
+// The resources of vlminst.exe are the catalogue's files, byte for byte.
+TEST_F(InstallRun, PayloadEmbeddedAsCatalogued)
+{
+    HMODULE hExe = LoadLibraryExA(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(hExe, nullptr);
+    int nCount = 0;
+    EnumResourceNamesA(hExe, MAKEINTRESOURCEA(10), CountResource,
+                       reinterpret_cast<LONG_PTR>(&nCount));
+    EXPECT_EQ(nCount, PAYLOAD_COUNT);
+    for (int i = 0; i < PAYLOAD_COUNT; i++) {
+        const PayloadEntry &e = PayloadCatalogue()[i];
+        HRSRC hRes = FindResourceExA(hExe, MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(e.nId),
+                                     MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+        ASSERT_NE(hRes, nullptr) << e.nId;
+        const char *p = static_cast<const char *>(LockResource(LoadResource(hExe, hRes)));
+        std::string data(p, SizeofResource(hExe, hRes));
+        EXPECT_TRUE(data == PayloadBytes(e.nId)) << e.nId << " " << e.pszFileName;
+    }
+    FreeLibrary(hExe);
+}
+
+// The template: texts fit in the dialog's font, nothing overlaps.
+TEST_F(InstallRun, DialogLayout)
+{
+    EXPECT_EQ(RunAndCapture(BinDir() + "\\" + INSTALL_PROBE, "layout"), "layout: 0 problems\r\n");
+}
+
+// Windows 7 x64: every payload file, the printfax tree, the x64 Vista
+// driver in every existing control set, the port, the configuration in
+// order, and the bar of every step.
+TEST_F(InstallRun, Win7x64CompleteRun)
+{
+    MakeControlSets();
+    // A read-only file at a destination is replaced.
+    MakeFolders(INSTALL_DIR);
+    WriteFileBytes(INSTALL_DIR + "\\readme.txt", "old");
+    SetFileAttributesA((INSTALL_DIR + "\\readme.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+    RunResult r = RunInstall("win7", "", {}, true); // no way out half-way
+    EXPECT_EQ(r.dwExit, 1u);
+    EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
+    ExpectStepPayload(false); // the prefix has its own msvcr71.dll
+    ExpectPrintfaxTree(true);
+    ExpectNtFiles(false);
+    ExpectDriverDirFiles(DriverVariantOf(VariantVistaX64V3));
+    EXPECT_EQ(DriverKeysPresent(), Keys({VariantVistaX64V3}));
+    for (const char *pszSet : {"CurrentControlSet", "ControlSet001", "ControlSet002"})
+        ExpectDriverKey(pszSet, VariantVistaX64V3);
+    RegValue port;
+    ASSERT_TRUE(ReadRegValue(PORTS_KEY, "C:\\qmfax\\fax", &port));
+    EXPECT_EQ(port.dwType, DWORD(REG_SZ));
+    EXPECT_EQ(port.data, std::string(1, '\0'));
+    // No INF of the older platforms is touched.
+    EXPECT_FALSE(FileExists(WinDir() + "\\inf\\MSPRINT.INF"));
+    EXPECT_FALSE(FileExists(SysDir() + "\\KX_PN_NT.DLL"));
+
+    // Step 3's list.
+    EXPECT_EQ(ReadFileBytes(INSTALL_DIR + "\\faxnums\\sample.txt"),
+              "\"Quandermill\",\"5550199\",\"Support Desk\",\"Quandermill Tech-support\","
+              "\"Field 3\",\"Field 4\",\"Field 5\",\"Field 6\"\r\n5550199\r\n");
+
+    // The bar: every step but 25, in order.
+    std::vector<int> bars;
+    for (int nStep = 1; nStep <= INSTALL_STEPS; nStep++)
+        if (nStep != 25)
+            bars.push_back(ProgressBarLength(nStep));
+    std::vector<int> seen = r.bars;
+    if (!seen.empty() && seen.front() == 0)
+        seen.erase(seen.begin());
+    EXPECT_EQ(seen, bars);
+    EXPECT_EQ(bars.front(), 4);
+    EXPECT_EQ(ProgressBarLength(17), 70);
+    EXPECT_EQ(bars.back(), 136);
+
+    // The first keys, then the 78 defaults in order.
+    EXPECT_EQ(IniValue("CurrentFaxBookEntry", "CurrentRecipient"), "Quandermill");
+    EXPECT_EQ(IniValue("CurrentFaxBookEntry", "CurrentField2"), "Send test fax.");
+    EXPECT_EQ(IniValue("CurrentFaxBookEntry", "CurrentField6"),
+              "Fields 1 - 6 to be used as you see fit. Can be used in mail-merge.");
+    std::vector<std::string> keys = ConfigureKeys();
+    ASSERT_EQ(keys.size(), 82u);
+    EXPECT_EQ(keys[0], "Modem1SendByInternetOk");
+    EXPECT_EQ(keys[3], "Modem4SendByInternetOk");
+    EXPECT_EQ(keys[4], "WantToolTip");
+    EXPECT_EQ(keys[52], "WinType");
+    EXPECT_EQ(keys[81], "NotePadPrnDrv");
+    EXPECT_EQ(IniValue("Configure", "WinType"), "10");
+    EXPECT_EQ(IniValue("Configure", "DftFax"), "C:\\velmora\\sample.dcx");
+    EXPECT_EQ(IniValue("Configure", "DftListOfFaxNumbers"), "C:\\velmora\\faxnums\\sample.txt");
+}
+
+// The run-time library is written only when the system folder lacks it.
+TEST_F(InstallRun, RuntimeLibraryOnlyWhenAbsent)
+{
+    std::string dll = SysDir() + "\\msvcr71.dll";
+    ASSERT_TRUE(FileExists(dll));
+    ASSERT_TRUE(MoveFileA(dll.c_str(), (dll + ".saved").c_str()));
+    RunResult r = RunInstall("win7", "");
+    EXPECT_EQ(r.dwExit, 1u);
+    ExpectPayloadAt(150, INSTALL_DIR + "\\msvcr71.dll");
+    ExpectStepPayload(true);
+    CleanUpInstall(); // puts the system's library back
+    ASSERT_TRUE(FileExists(dll));
+    r = RunInstall("win7", "");
+    EXPECT_EQ(r.dwExit, 1u);
+    EXPECT_FALSE(FileExists(INSTALL_DIR + "\\msvcr71.dll"));
+}
+
+// A vlmr.exe in use: step 2 fails, the run ends with Cancel, what came
+// before stays, the defaults are not written.
+TEST_F(InstallRun, LockedApplicationEndsTheRun)
+{
+    MakeFolders(INSTALL_DIR);
+    const std::string exe = INSTALL_DIR + "\\vlmr.exe";
+    WriteFileBytes(exe, "running");
+    HANDLE h = CreateFileA(exe.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    RunResult r = RunInstall("win7", "");
+    CloseHandle(h);
+    EXPECT_EQ(r.dwExit, 2u);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0], "Copying to:\nC:\\velmora\\vlmr.exe\nThe file could not be copied.\n\n"
+                          "o Is C:\\velmora\\vlmr.exe in use?\no Is your disk full?\n");
+    EXPECT_EQ(ReadFileBytes(exe), "running");
+    EXPECT_EQ(ConfigureKeys(),
+              (std::vector<std::string>{"Modem1SendByInternetOk", "Modem2SendByInternetOk",
+                                        "Modem3SendByInternetOk", "Modem4SendByInternetOk"}));
+    EXPECT_EQ(IniValue("CurrentFaxBookEntry", "CurrentRecipient"), "Quandermill");
+    ExpectPrintfaxTree(true); // step 1 ran
+    EXPECT_FALSE(FileExists(INSTALL_DIR + "\\CTIAPI.exe"));
+    EXPECT_FALSE(FileExists(INSTALL_DIR + "\\faxnums\\sample.txt"));
+}
+
+// A fax-number folder that cannot be written: step 3 passes silently,
+// step 8 ends the run.
+TEST_F(InstallRun, MissingFaxNumberFolderStopsAtStep8)
+{
+    RunResult r = RunInstall("win7", "nofaxnums");
+    EXPECT_EQ(r.dwExit, 2u);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0], "Copying to:\nC:\\velmora\\faxnums\\sample.fbk\nThe file could not be "
+                          "copied.\n\no Is C:\\velmora\\faxnums\\sample.fbk in use?\no Is your "
+                          "disk full?\n");
+    ExpectPayloadAt(173, INSTALL_DIR + "\\messages\\sample.cvr"); // step 7
+    EXPECT_FALSE(FileExists(INSTALL_DIR + "\\data\\deskof.pcx")); // step 9
+    EXPECT_EQ(IniValue("Configure", "WantToolTip"), "<missing>");
+    // The bar stopped at step 8.
+    ASSERT_FALSE(r.bars.empty());
+    EXPECT_EQ(r.bars.back(), ProgressBarLength(8));
+}
+
+// A driver file in use stays as it is (keep-if-locked); the run goes on.
+TEST_F(InstallRun, LockedDriverFileIsKept)
+{
+    MakeFolders(INSTALL_DIR + "\\printfax\\i386");
+    const std::string dll = INSTALL_DIR + "\\printfax\\i386\\qmwlhfax.dll";
+    WriteFileBytes(dll, "loaded driver");
+    const std::string spooled = DriverDir() + "\\amd64fax.dll";
+    WriteFileBytes(spooled, "loaded by the spooler");
+    HANDLE h1 = CreateFileA(dll.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h2 = CreateFileA(spooled.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    RunResult r = RunInstall("win7", "");
+    CloseHandle(h1);
+    CloseHandle(h2);
+    EXPECT_EQ(r.dwExit, 1u);
+    EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
+    EXPECT_EQ(ReadFileBytes(dll), "loaded driver");
+    EXPECT_EQ(ReadFileBytes(spooled), "loaded by the spooler");
+    ExpectPayloadAt(161, DriverDir() + "\\3\\amd64fax.dll");
+    ExpectDriverKey("CurrentControlSet", VariantVistaX64V3);
+    EXPECT_EQ(IniValue("Configure", "WantToolTip"), "1");
+}
+
+// The companion program is not essential: its failure is only reported.
+TEST_F(InstallRun, CompanionProgramFailureIsNotFatal)
+{
+    MakeFolders(INSTALL_DIR + "\\CTIAPI.exe"); // a folder where the file should go
+    RunResult r = RunInstall("win7", "");
+    EXPECT_EQ(r.dwExit, 1u);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0].substr(0, 33), "Copying to:\nC:\\velmora\\CTIAPI.exe");
+    EXPECT_EQ(IniValue("Configure", "WantToolTip"), "1");
+}
+
+// Values carried over from an existing file by the platform page's load,
+// and the modem page's COM port.
+TEST_F(InstallRun, ExistingConfigurationCarriedOver)
+{
+    MakeFolders(INSTALL_DIR);
+    WriteFileBytes(
+        INSTALL_INI,
+        "[Configure]\r\nModem3ComPort=4\r\nModem3Usage=3\r\nModem2FlowControl=2\r\n"
+        "Modem4WaitForDialTone=0\r\nTopMost=0\r\nSendFaxTimeConstraintsStartStopMon=77\r\n"
+        "PrintFaxPrnDrv=Old Printer,winspool,LPT1:\r\n"
+        "NotePadPrnDrv=Old Printer,winspool,LPT1:\r\n[Paths]\r\nServerDrive=c:\r\n");
+    RunResult r = RunInstall("win7", "load com=2");
+    EXPECT_EQ(r.dwExit, 1u);
+    struct Case {
+        const char *pszKey, *pszValue;
+    } cases[] = {
+        {"Modem1ComPort", "2"},
+        {"Modem1Usage", "3"},
+        {"Modem3ComPort", "4"},
+        {"Modem3Usage", "0"},
+        {"Modem2FlowControl", "2"},
+        {"Modem4WaitForDialTone", "0"},
+        {"Modem2ComPort", "0"},
+        {"Modem2WaitForDialTone", "1"},
+        {"TopMost", "1"},
+        {"SendFaxTimeConstraintsStartStopMon", "0"},
+        {"PrintFaxPrnDrv", "Old Printer,winspool,LPT1:"},
+        {"NotePadPrnDrv", "Old Printer,winspool,LPT1:"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IniValue("Configure", c.pszKey), c.pszValue) << c.pszKey;
+}

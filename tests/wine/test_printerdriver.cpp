@@ -1,0 +1,331 @@
+// The print-to-fax driver of every platform row, through the real dialog 210
+// (install_probe.exe): the printfax tree, the NT files, the registry variants
+// in every control set, the port, the permissions question and the INF
+// editing of Windows 98, NT 3.51 and NT 4. The 64-bit build detects 64-bit
+// Windows; the 32-bit rows run with "bits=32", which the probe applies after
+// detection; Itanium comes from PROCESSOR_ARCHITECTURE.
+#include "bench.h"
+#include "installdriver.h"
+#include "windriver.h"
+
+#include "printer/infedit.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+namespace
+{
+class PrinterDriver : public ::testing::Test
+{
+  protected:
+    void SetUp() override { CleanUpInstall(); }
+    void TearDown() override { CleanUpInstall(); }
+};
+} // namespace
+
+// Windows XP, 32-bit: the NT files, then the Version-2 and the Version-3
+// key of "Windows NT x86" in every control set that exists.
+TEST_F(PrinterDriver, WinXp32BitRegistersBothNtDrivers)
+{
+    MakeControlSets();
+    RunResult r = RunInstall("winxp", "bits=32");
+    EXPECT_EQ(r.dwExit, 1u);
+    EXPECT_TRUE(r.boxes.empty());
+    ExpectPrintfaxTree(true);
+    ExpectNtFiles(true);
+    ExpectDriverDirFiles(DriverVariantOf(VariantNtX86V2));
+    ExpectDriverDirFiles(DriverVariantOf(VariantXpX86V3));
+    EXPECT_EQ(DriverKeysPresent(), Keys({VariantNtX86V2, VariantXpX86V3}));
+    for (const char *pszSet : {"CurrentControlSet", "ControlSet001", "ControlSet002"}) {
+        ExpectDriverKey(pszSet, VariantNtX86V2);
+        ExpectDriverKey(pszSet, VariantXpX86V3);
+    }
+    RegValue v;
+    ASSERT_TRUE(
+        ReadRegValue(DriverKey("ControlSet002", "Windows NT x86", 2, "Quandermill NT Print to Fax"),
+                     "DriverDate", &v));
+    EXPECT_EQ(v.dwType, DWORD(REG_BINARY));
+    EXPECT_EQ(v.data, std::string(8, '\0'));
+    EXPECT_EQ(IniValue("Configure", "WinType"), "7");
+}
+
+// 64-bit XP (x64 and, through PROCESSOR_ARCHITECTURE, Itanium), 32-bit and
+// 64-bit Vista: exactly one variant each, no NT files, no INF.
+TEST_F(PrinterDriver, OneVariantPerProcessor)
+{
+    struct Case {
+        const char *pszVersion, *pszArgs, *pszCpu;
+        DriverVariant variant;
+    } cases[] = {
+        {"winxp", "", "AMD64", VariantXpX64V3},
+        {"win2003", "", "IA64", VariantXpIa64V3},
+        {"vista", "bits=32", "AMD64", VariantVistaX86V3},
+        {"vista", "", "IA64", VariantVistaIa64V3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.pszVersion) + " " + c.pszArgs + " " + c.pszCpu);
+        CleanUpInstall();
+        MakeControlSets();
+        SetProcessorArchitecture(c.pszCpu);
+        RunResult r = RunInstall(c.pszVersion, c.pszArgs);
+        EXPECT_EQ(r.dwExit, 1u);
+        EXPECT_TRUE(r.boxes.empty());
+        ExpectPrintfaxTree(true);
+        ExpectNtFiles(false);
+        ExpectDriverDirFiles(DriverVariantOf(c.variant));
+        EXPECT_EQ(DriverKeysPresent(), Keys({c.variant}));
+        ExpectDriverKey("ControlSet001", c.variant);
+    }
+}
+
+// Windows NT 4, 32-bit: the NT files, no registry variant, the driver in the
+// system folder and the spooler's folders, NTPRINT.INF keeping its makers.
+TEST_F(PrinterDriver, Nt40EditsNtprintInf)
+{
+    const std::string inf = WinDir() + "\\inf\\NTPRINT.INF";
+    WriteFileBytes(inf, "[Version]\r\nSignature=\"$Windows NT$\"\r\n\r\n[Manufacturer]\r\n"
+                        "\"Agfa\"\r\n\"Zebra\"\r\n\r\n[Agfa]\r\n\"Agfa 9000\"=agfa.ppd\r\n");
+    CreateDirectoryA((DriverDir() + "\\1").c_str(), nullptr); // the spooler's, on NT 4
+    for (int nRun = 1; nRun <= 2; nRun++) {
+        SCOPED_TRACE(nRun);
+        RunResult r = RunInstall("nt40", "bits=32");
+        EXPECT_EQ(r.dwExit, 1u);
+        EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
+        ExpectPrintfaxTree(false);
+        ExpectNtFiles(true);
+        EXPECT_TRUE(DriverKeysPresent().empty());
+        ExpectPayloadAt(167, SysDir() + "\\KX_PN_NT.DLL");
+        ExpectPayloadAt(167, DriverDir() + "\\KX_PN_NT.DLL");
+        ExpectPayloadAt(167, DriverDir() + "\\1\\KX_PN_NT.DLL");
+        EXPECT_EQ(ReadFileBytes(SysDir() + "\\kx_pn_nt.drv"), "");
+        std::string text = ReadFileBytes(inf);
+        EXPECT_NE(text.find("[Manufacturer]\r\n\"Quandermill\"\r\n\"Agfa\"\r\n\"Zebra\"\r\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(CountOf(text, "\"Quandermill\"\r\n"), 1);
+        EXPECT_NE(text.find("[Agfa]\r\n\"Agfa 9000\"=agfa.ppd"), std::string::npos);
+        EXPECT_NE(text.find("[Quandermill]\r\n\"Quandermill NT Print to Fax\"=kx_pn_nt.dll"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("[kx_pn_nt.dll]\r\nCopyFiles=@kx_pn_nt.dll,RASDD\r\n"
+                            "DataSection=RASDD_DATA"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(IniValue("Configure", "WinType"), "5");
+    }
+}
+
+// NT 4 on 64-bit Windows: the x64 variant and the NT 4 INF procedure.
+TEST_F(PrinterDriver, Nt40On64BitWindowsAlsoRegistersX64)
+{
+    WriteFileBytes(WinDir() + "\\inf\\NTPRINT.INF", "[Manufacturer]\r\n\"Agfa\"\r\n");
+    CreateDirectoryA((DriverDir() + "\\1").c_str(), nullptr);
+    RunResult r = RunInstall("nt40", "");
+    EXPECT_EQ(r.dwExit, 1u);
+    ExpectNtFiles(false);
+    EXPECT_EQ(DriverKeysPresent(), Keys({VariantXpX64V3}, {"CurrentControlSet"}));
+    EXPECT_NE(ReadFileBytes(WinDir() + "\\inf\\NTPRINT.INF")
+                  .find("[Manufacturer]\r\n\"Quandermill\"\r\n"),
+              std::string::npos);
+}
+
+// Without the spooler's version-1 folder the NT driver file cannot be
+// written: fatal, with the copy message.
+TEST_F(PrinterDriver, Nt40WithoutVersion1FolderStops)
+{
+    RunResult r = RunInstall("nt40", "bits=32");
+    EXPECT_EQ(r.dwExit, 2u);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    std::string path = DriverDir() + "\\1\\KX_PN_NT.DLL";
+    EXPECT_EQ(r.boxes[0], "Copying to:\n" + path + "\nThe file could not be copied.\n\no Is " +
+                              path + " in use?\no Is your disk full?\n");
+    EXPECT_FALSE(FileExists(INSTALL_DIR + "\\vlmr.exe"));
+}
+
+// Windows NT 3.51: only the NT 3.5x INF procedure.
+TEST_F(PrinterDriver, Nt351EditsPrinterInf)
+{
+    WriteFileBytes(SysDir() + "\\PRINTER.INF",
+                   "[Options]\r\n\"HP LaserJet\"=rasddui, hppcl, rasdd\r\n");
+    CreateDirectoryA((DriverDir() + "\\1").c_str(), nullptr);
+    RunResult r = RunInstall("nt351", "bits=32");
+    EXPECT_EQ(r.dwExit, 1u);
+    EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
+    ExpectPrintfaxTree(false);
+    ExpectNtFiles(false);
+    EXPECT_TRUE(DriverKeysPresent().empty());
+    ExpectPayloadAt(167, SysDir() + "\\KX_PN_NT.DLL");
+    ExpectPayloadAt(167, DriverDir() + "\\1\\KX_PN_NT.DLL");
+    std::string text = ReadFileBytes(SysDir() + "\\PRINTER.INF");
+    EXPECT_NE(text.find("[Options]\r\n\"HP LaserJet\"=rasddui, hppcl, rasdd\r\n"
+                        "\"Quandermill NT Print to Fax\"=rasddui, kx_pn_nt, rasdd\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[OptionsTextENG]\r\n\"Quandermill NT Print to Fax\"=\"Quandermill NT "
+                        "Print to Fax\""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[Files-PrinterData]\r\nkx_pn_nt=13,kx_pn_nt.dll , SIZE=25600"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(IniValue("Configure", "WinType"), "4");
+}
+
+// Windows 98: MSPRINT.INF gets the maker after its header, once; the
+// system's UNIDRV.dll stays; without one the payload's is written.
+TEST_F(PrinterDriver, Win98EditsMsprintInf)
+{
+    const std::string inf = WinDir() + "\\inf\\MSPRINT.INF";
+    const std::string unidrv = SysDir() + "\\UNIDRV.dll";
+    const std::string original =
+        "[Version]\r\nSignature=\"$CHICAGO$\"\r\n\r\n[MANUFACTURER]\r\n\"Epson\"\r\n\r\n"
+        "[Epson]\r\n\"Epson FX-80\"=epson9.drv\r\n";
+    struct Case {
+        bool bUnidrvPresent;
+    } cases[] = {{true}, {false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bUnidrvPresent);
+        CleanUpInstall();
+        WriteFileBytes(inf, original);
+        if (c.bUnidrvPresent)
+            WriteFileBytes(unidrv, "the system's own");
+        for (int nRun = 1; nRun <= 2; nRun++) {
+            RunResult r = RunInstall("win98", "");
+            EXPECT_EQ(r.dwExit, 1u);
+            EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
+            ExpectPrintfaxTree(false);
+            ExpectNtFiles(false);
+            EXPECT_TRUE(DriverKeysPresent().empty());
+            if (c.bUnidrvPresent)
+                EXPECT_EQ(ReadFileBytes(unidrv), "the system's own");
+            else
+                ExpectPayloadAt(165, unidrv);
+            ExpectPayloadAt(166, SysDir() + "\\kx_pn_95.drv");
+            std::string text = ReadFileBytes(inf);
+            EXPECT_EQ(text.find("[Version]\r\nSignature=\"$CHICAGO$\"\r\n\r\n[MANUFACTURER]\r\n"
+                                "\"Quandermill\"\r\n\"Epson\"\r\n"),
+                      0u)
+                << text;
+            EXPECT_EQ(CountOf(text, "\"Quandermill\"\r\n"), 1);
+            EXPECT_NE(text.find("[Quandermill]\r\n\"Quandermill Print to Fax\"=kx_pn_95.drv"),
+                      std::string::npos)
+                << text;
+            EXPECT_NE(text.find("[kx_pn_95.drv]\r\nCopyFiles=@kx_pn_95.drv,UNI\r\n"
+                                "DataSection=UNI_DATA"),
+                      std::string::npos)
+                << text;
+            EXPECT_EQ(IniValue("Configure", "WinType"), "3");
+        }
+    }
+}
+
+// A read-only MSPRINT.INF: the copy with the maker's line is made but cannot
+// replace it. The configuration writer then clears the attribute for the
+// model lines (and leaves its own MSPRINT.TMP, the same name, behind).
+TEST_F(PrinterDriver, Win98ReadOnlyMsprintInfKeepsItsManufacturers)
+{
+    const std::string inf = WinDir() + "\\inf\\MSPRINT.INF";
+    const std::string original = "[Manufacturer]\r\n\"Epson\"\r\n";
+    WriteFileBytes(inf, original);
+    SetFileAttributesA(inf.c_str(), FILE_ATTRIBUTE_READONLY);
+    RunResult r = RunInstall("win98", "");
+    EXPECT_EQ(r.dwExit, 1u);
+    EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
+    std::string text = ReadFileBytes(inf);
+    EXPECT_EQ(text.find(original + "\r\n[Quandermill]\r\n\"Quandermill Print to Fax\"="), 0u)
+        << text;
+    EXPECT_EQ(CountOf(text, "\"Quandermill\"\r\n"), 0);
+    EXPECT_TRUE(FileExists(WinDir() + "\\inf\\MSPRINT.tmp"));
+}
+
+// Vista and later: the first driver file failing asks about permissions;
+// Retry asks again, Ignore goes on, Abort stops the variant before the port
+// and the keys.
+TEST_F(PrinterDriver, PermissionsQuestionOnVista)
+{
+    const std::string blocked = DriverDir() + "\\printfax.inf";
+    const std::string copyText = "Copying to:\n" + blocked +
+                                 "\nThe file could not be copied.\n\no Is " + blocked +
+                                 " in use?\no Is your disk full?\n";
+    std::string permissions;
+    {
+        // The text the installer uses, as shown.
+        CreateDirectoryA(blocked.c_str(), nullptr);
+        RunResult r = RunInstall("win7", "", {IDOK, IDRETRY, IDRETRY, IDRETRY, IDIGNORE});
+        EXPECT_EQ(r.dwExit, 1u);
+        ASSERT_EQ(r.boxes.size(), 5u);
+        EXPECT_EQ(r.boxes[0], copyText);
+        permissions = r.boxes[1];
+        EXPECT_EQ(permissions.substr(0, 22), "Permissions Problems\n\n");
+        for (int i = 2; i <= 4; i++)
+            EXPECT_EQ(r.boxes[i], permissions);
+        ExpectPayloadAt(161, DriverDir() + "\\amd64fax.dll");
+        ExpectPayloadAt(158, DriverDir() + "\\3\\printfax.inf");
+        ExpectDriverKey("CurrentControlSet", VariantVistaX64V3);
+        RegValue port;
+        EXPECT_TRUE(ReadRegValue(PORTS_KEY, "C:\\qmfax\\fax", &port));
+    }
+    CleanUpInstall();
+    {
+        CreateDirectoryA(blocked.c_str(), nullptr);
+        RunResult r = RunInstall("win7", "", {IDOK, IDABORT});
+        EXPECT_EQ(r.dwExit, 1u); // the variant's failure does not end the run
+        ASSERT_EQ(r.boxes.size(), 2u);
+        EXPECT_EQ(r.boxes[1], permissions);
+        EXPECT_FALSE(FileExists(DriverDir() + "\\3\\printfax.inf"));
+        EXPECT_FALSE(FileExists(DriverDir() + "\\amd64fax.dll"));
+        EXPECT_TRUE(DriverKeysPresent().empty());
+        RegValue port;
+        EXPECT_FALSE(ReadRegValue(PORTS_KEY, "C:\\qmfax\\fax", &port));
+        ExpectPayloadAt(153, INSTALL_DIR + "\\tutorial.ico");
+    }
+}
+
+// An MSPRINT.INF with bare line feeds: no piece is the CR LF header, so
+// nothing is inserted, and the model lines are still written. The
+// configuration writer leaves the file with CR LF line ends, so the next
+// installation inserts the maker's line after all, once.
+TEST_F(PrinterDriver, Win98LineFeedOnlyInfGetsNoMakerLine)
+{
+    const std::string inf = WinDir() + "\\inf\\MSPRINT.INF";
+    WriteFileBytes(inf, "[Manufacturer]\n\"Epson\"\n");
+    RunResult r = RunInstall("win98", "");
+    EXPECT_EQ(r.dwExit, 1u);
+    std::string text = ReadFileBytes(inf);
+    EXPECT_EQ(CountOf(text, "\"Quandermill\"\r\n"), 0) << text;
+    EXPECT_EQ(text.find("[Manufacturer]\r\n\"Epson\"\r\n"), 0u) << text;
+    EXPECT_EQ(CountOf(text, "\"Quandermill Print to Fax\"=kx_pn_95.drv"), 1) << text;
+
+    r = RunInstall("win98", "");
+    EXPECT_EQ(r.dwExit, 1u);
+    text = ReadFileBytes(inf);
+    EXPECT_EQ(text.find("[Manufacturer]\r\n\"Quandermill\"\r\n\"Epson\"\r\n"), 0u) << text;
+    EXPECT_EQ(CountOf(text, "\"Quandermill Print to Fax\"=kx_pn_95.drv"), 1) << text;
+}
+
+// ReadInfLine: a line with its line feed, or 2049 bytes; the last read's
+// result marks the end.
+TEST(ReadInfLine, PiecesOfALongLine)
+{
+    const std::string path = "C:\\vlmtest_inf.txt";
+    WriteFileBytes(path, std::string(5000, 'a') + "\r\nshort\nx");
+    int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+    ASSERT_GE(fd, 0);
+    struct Piece {
+        int nLength, nResult;
+        char cLast;
+    } expected[] = {{2049, 1, 'a'}, {2049, 1, 'a'}, {904, 1, '\n'},
+                    {6, 1, '\n'},   {1, 0, 'x'},    {0, 0, '\0'}};
+    char szPiece[INF_PIECE_MAX + 1];
+    for (const Piece &p : expected) {
+        int nLength = -1;
+        EXPECT_EQ(ReadInfLine(fd, szPiece, &nLength), p.nResult);
+        EXPECT_EQ(nLength, p.nLength);
+        EXPECT_EQ(nLength ? szPiece[nLength - 1] : '\0', p.cLast);
+        EXPECT_EQ(szPiece[nLength], '\0');
+    }
+    _close(fd);
+    DeleteFileA(path.c_str());
+}
