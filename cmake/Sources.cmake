@@ -7,6 +7,8 @@ set(VLM_CORE_SOURCES
   src/common/logformat.cpp
   src/common/platform_table.cpp
   src/shell/runmode.cpp
+  src/modem/modem_text.cpp
+  src/pages/found_modem.cpp
 )
 if(EXISTS "${CMAKE_SOURCE_DIR}/src/pages/modem_catalogue.cpp")
   list(APPEND VLM_CORE_SOURCES src/pages/modem_catalogue.cpp)
@@ -24,9 +26,14 @@ set(VLM_WIN32_SOURCES
   src/shell/process.cpp
   src/shell/dialog.cpp
   src/shell/mainwnd.cpp
+  src/modem/search.cpp
+  src/modem/serialport.cpp
+  src/modem/probe.cpp
+  src/modem/tester.cpp
+  src/pages/modempage.cpp
   # Stand-ins, each replaced when its part is built.
   src/install/install_pending.cpp
-  src/pages/modempage_pending.cpp
+  src/support/sendlog_pending.cpp
   src/shell/finish_pending.cpp
 )
 
