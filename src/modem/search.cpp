@@ -54,28 +54,32 @@ void DetachWindow(TesterSearch *pSearch)
     pSearch->hWnd.store(nullptr);
 }
 
-int TesterLogLine(TesterSearch *pSearch, char *pszText)
+int TesterLogLine(TesterSearch *pSearch, char *pszText, unsigned nGeneration)
 {
     TrimEnd(pszText);
     char szLine[4096];
     FormatN(szLine, sizeof szLine, "%s\r\n", pszText);
-    if (HWND hWnd = EnterWindow(pSearch)) {
-        SendMessageA(hWnd, WM_TESTER_LINE, 0, reinterpret_cast<LPARAM>(szLine));
-        LeaveWindow(pSearch);
+    EnterCriticalSection(&pSearch->csLog);
+    if (nGeneration == 0 || nGeneration == pSearch->nProbeGeneration.load()) {
+        if (HWND hWnd = EnterWindow(pSearch)) {
+            SendMessageA(hWnd, WM_TESTER_LINE, 0, reinterpret_cast<LPARAM>(szLine));
+            LeaveWindow(pSearch);
+        }
+        if (pSearch->nLogFile >= 0)
+            _write(pSearch->nLogFile, szLine, unsigned(strlen(szLine)));
     }
-    if (pSearch->nLogFile >= 0)
-        _write(pSearch->nLogFile, szLine, unsigned(strlen(szLine)));
+    LeaveCriticalSection(&pSearch->csLog);
     return 1;
 }
 
-int TesterLogLineF(TesterSearch *pSearch, const char *pszFormat, ...)
+int TesterLogLineF(TesterSearch *pSearch, unsigned nGeneration, const char *pszFormat, ...)
 {
     char szText[4096];
     va_list args;
     va_start(args, pszFormat);
     FormatV(szText, sizeof szText, pszFormat, args);
     va_end(args);
-    return TesterLogLine(pSearch, szText);
+    return TesterLogLine(pSearch, szText, nGeneration);
 }
 
 namespace
@@ -103,10 +107,10 @@ void OpenModemLog(TesterSearch *pSearch)
     ShowMessage(hOwner, szText, CAPTION_PRODUCT, MB_OK | MB_ICONERROR);
     if (hOwner)
         LeaveWindow(pSearch);
-    TesterLogLine(pSearch, szText);
+    TesterLogLine(pSearch, szText, 0);
 }
 
-// Starts the probe of nComPort and waits for it, ending it after ~30 s.
+// Starts the probe of nComPort and waits for it, abandoning it after ~30 s.
 void ProbeOnePort(TesterSearch *pSearch, unsigned nPort)
 {
     AddRef(pSearch);
@@ -115,7 +119,7 @@ void ProbeOnePort(TesterSearch *pSearch, unsigned nPort)
     HANDLE hThread = CreateThread(nullptr, 0, ProbePortThread, pSearch, CREATE_SUSPENDED, &dwId);
     if (!hThread) {
         Release(pSearch);
-        TesterLogLineF(pSearch, "While testing COM%u CreateThread failed.", nPort);
+        TesterLogLineF(pSearch, 0, "While testing COM%u CreateThread failed.", nPort);
         return;
     }
     pSearch->hProbeThread = hThread;
@@ -133,15 +137,18 @@ void ProbeOnePort(TesterSearch *pSearch, unsigned nPort)
             break;
         PumpWait(60);
     }
-    DWORD dwCode = 0;
-    if (GetExitCodeThread(hThread, &dwCode))
-        TerminateThread(hThread, 0);
+    // From here on the probe neither logs nor stores; it ends by itself at
+    // its next exchange, closing its port (thread contract in search.h).
+    EnterCriticalSection(&pSearch->csLog);
+    pSearch->nProbeGeneration.fetch_add(1);
+    LeaveCriticalSection(&pSearch->csLog);
     CloseHandle(hThread);
     pSearch->dwProbeThreadId.store(0);
     pSearch->hProbeThread = nullptr;
-    // A terminated probe may have written part of its results.
     pSearch->bModemFound = 0;
-    TesterLogLineF(pSearch, "While testing COM%u Modem Thread timed out.", nPort);
+    pSearch->wInitIndex = 0;
+    pSearch->szModemIdent[0] = '\0';
+    TesterLogLineF(pSearch, 0, "While testing COM%u Modem Thread timed out.", nPort);
     PumpWait(500);
 }
 
@@ -162,10 +169,11 @@ DWORD WINAPI FindModemThread(LPVOID pParam)
 {
     TesterSearch *pSearch = static_cast<TesterSearch *>(pParam);
     OpenModemLog(pSearch);
-    TesterLogLineF(pSearch, "Log of Modem Responses%s%s %s", "\r\n", PRODUCT_NAME, PRODUCT_VERSION);
+    TesterLogLineF(pSearch, 0, "Log of Modem Responses%s%s %s", "\r\n", PRODUCT_NAME,
+                   PRODUCT_VERSION);
     char szNow[64];
     NowText(szNow, sizeof szNow);
-    TesterLogLineF(pSearch, "Start Modem Log - %s", szNow);
+    TesterLogLineF(pSearch, 0, "Start Modem Log - %s", szNow);
     WriteSessionLog(1, 0, "Looking for modems start");
 
     for (unsigned nPort = 1; nPort <= LAST_COM_PORT && pSearch->bAbort.load() != 1; nPort++) {
@@ -180,12 +188,14 @@ DWORD WINAPI FindModemThread(LPVOID pParam)
 
     WriteSessionLog(0, 1, "Looking for modems end");
     if (pSearch->bAbort.load() == 1)
-        TesterLogLineF(pSearch, "User aborted FindModemThread");
+        TesterLogLineF(pSearch, 0, "User aborted FindModemThread");
     NowText(szNow, sizeof szNow);
-    TesterLogLineF(pSearch, "%sEnd Modem Log - %s", "\r\n", szNow);
+    TesterLogLineF(pSearch, 0, "%sEnd Modem Log - %s", "\r\n", szNow);
+    EnterCriticalSection(&pSearch->csLog);
     if (pSearch->nLogFile >= 0)
         _close(pSearch->nLogFile);
     pSearch->nLogFile = -1;
+    LeaveCriticalSection(&pSearch->csLog);
     pSearch->dwFindThreadId.store(0, std::memory_order_release);
     Release(pSearch);
     return 0;

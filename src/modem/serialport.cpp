@@ -16,7 +16,7 @@ bool OpenModemPort(ModemPort *pPort, unsigned nPort)
     if (pPort->hPort == INVALID_HANDLE_VALUE) {
         char szText[2048];
         FormatOpenError(szText, sizeof szText, pPort->szLabel, GetLastError());
-        TesterLogLine(pPort->pSearch, szText);
+        TesterLogLine(pPort->pSearch, szText, pPort->nGeneration);
         return false;
     }
     // Failures here are not fatal: the presence test tells whether the port works.
@@ -80,7 +80,7 @@ void SendAtCommand(ModemPort *pPort, const char *pszCommand, unsigned nPauseMs)
     TrimEnd(szCommand);
     char szLine[254];
     FormatN(szLine, sizeof szLine, "OUT: %s", szCommand);
-    TesterLogLine(pPort->pSearch, szLine);
+    TesterLogLine(pPort->pSearch, szLine, pPort->nGeneration);
     WriteRawCommand(pPort, szCommand);
 }
 
@@ -111,7 +111,7 @@ char *ReadModemResponse(ModemPort *pPort, char *pszBuf, size_t nCapacity, int bL
         NormalizeLineBreaks(pszBuf);
         char szLine[4096];
         FormatN(szLine, sizeof szLine, "IN : %s", pszBuf);
-        TesterLogLine(pPort->pSearch, szLine);
+        TesterLogLine(pPort->pSearch, szLine, pPort->nGeneration);
     }
     return pszBuf;
 }

@@ -11,6 +11,7 @@ struct TesterSearch;
 
 struct ModemPort {
     TesterSearch *pSearch = nullptr;
+    unsigned nGeneration = 0; // the probe's, for TesterLogLine
     HANDLE hPort = INVALID_HANDLE_VALUE;
     char szLabel[32] = ""; // CR LF and "COMn": every port message starts with it
 };

@@ -341,11 +341,13 @@ TEST_F(Modem, PageSearchClassifiesEveryKindOfModem)
     EXPECT_NE(ModemReceived(5).find("AT&R2"), std::string::npos);
     // The modem that stops answering is ended by the search; the next port follows.
     std::string hang = PortSection(log, 11);
-    EXPECT_NE(hang.find("COM11 found modem - will fax test...\r\nOUT: AT&FV1E0\r\nIN : \r\n"),
+    EXPECT_NE(hang.find("COM11 found modem - will fax test...\r\nOUT: AT&FV1E0\r\nIN :\r\n"),
               std::string::npos)
         << hang;
     EXPECT_NE(log.find("\r\nWhile testing COM11 Modem Thread timed out.\r\n\r\nCOM12 found modem"),
               std::string::npos);
+    // The abandoned probe writes nothing into the next port's lines.
+    EXPECT_EQ(CountOf(PortSection(log, 12), "OUT: "), 45);
 
     std::string session = ReadFileBytes(ROOT + "\\sessions\\main_log.txt");
     size_t nStart = session.find("Looking for modems start\r\n");
