@@ -109,9 +109,9 @@ BOOL CALLBACK AddTitle(HWND hWnd, LPARAM lParam)
 {
     DWORD dwPid = 0;
     GetWindowThreadProcessId(hWnd, &dwPid);
-    *reinterpret_cast<std::string *>(lParam) +=
-        "[" + WindowText(hWnd) + (IsWindowVisible(hWnd) ? " v" : "") + " " +
-        std::to_string(dwPid) + "]";
+    *reinterpret_cast<std::string *>(lParam) += "[" + WindowText(hWnd) +
+                                                (IsWindowVisible(hWnd) ? " v" : "") + " " +
+                                                std::to_string(dwPid) + "]";
     return TRUE;
 }
 
@@ -189,6 +189,27 @@ TEST_F(Modem, SerialLayerReadEndsAtTheFirstPollAfterTheAnswer)
     EXPECT_EQ(search.Lines(), "OUT: AT&FV1E0\r\nIN : OK\r\nOUT: ATI3\r\n\r\nCOM200, return[2], no "
                               "UART or modem.\r\n");
     EXPECT_EQ(ModemReceived(13), "AT&FV1E0|ATI3");
+    // Each command ends in exactly one carriage return, whatever the caller's line end.
+    EXPECT_EQ(ModemControl("CRS 13"), "2");
+}
+
+TEST_F(Modem, SerialLayerCutsALongAnswerAtTheBuffer)
+{
+    MapModem(17, "ident=" + std::string(3000, 'x'));
+    InProcessSearch search;
+    ModemPort port;
+    port.pSearch = search.pSearch;
+    ASSERT_TRUE(OpenModemPort(&port, 17));
+    SendAtCommand(&port, "ATI3", 20);
+    std::vector<char> answer(2048, 'z');
+    ReadModemResponse(&port, answer.data(), answer.size(), 0, 1000, 1);
+    EXPECT_EQ(strlen(answer.data()), 2047u);
+    EXPECT_EQ(std::string(answer.data(), 2), "\r\n");
+    // The rest was read from the port and dropped: the next answer is clean.
+    SendAtCommand(&port, "AT&FV1E0", 20);
+    ReadModemResponse(&port, answer.data(), answer.size(), 0, 1000, 1);
+    EXPECT_STREQ(answer.data(), "\r\nOK\r\n");
+    CloseModemPort(&port);
 }
 
 TEST_F(Modem, ProbeOfALineWithoutModemAndOfAModem)
