@@ -14,6 +14,11 @@ target_compile_definitions(vlmlib PUBLIC WINVER=0x0400 _WIN32_WINNT=0x0400 ${VLM
 target_link_libraries(vlmlib PUBLIC ${VLM_SYSTEM_LIBS})
 
 add_executable(vlminst WIN32 src/shell/main.cpp resources/vlminst.rc)
+# windres dependencies are not scanned: the templates included by vlminst.rc
+# (and by test probes) must still rebuild it.
+file(GLOB VLM_RC_INCLUDES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc
+     ${CMAKE_SOURCE_DIR}/resources/*.h)
+set_source_files_properties(resources/vlminst.rc PROPERTIES OBJECT_DEPENDS "${VLM_RC_INCLUDES}")
 target_compile_options(vlminst PRIVATE ${VLM_WARNINGS})
 target_link_libraries(vlminst PRIVATE vlmlib)
 # Subsystem 4.0: the oldest that Windows 95 and NT 4 load as a new-style program.

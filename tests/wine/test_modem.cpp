@@ -570,3 +570,102 @@ TEST_F(Modem, StandAloneStopLooking)
     EXPECT_NE(session.find("Looking for modems end"), std::string::npos);
     EXPECT_EQ(session.find("Found Modem"), std::string::npos);
 }
+
+namespace
+{
+
+struct LayoutArgs {
+    HWND hDlg;
+    std::vector<std::string> *pProblems;
+};
+
+BOOL CALLBACK CheckChild(HWND hCtl, LPARAM lParam)
+{
+    auto *pArgs = reinterpret_cast<LayoutArgs *>(lParam);
+    char szClass[32] = "";
+    GetClassNameA(hCtl, szClass, sizeof szClass);
+    std::string text = WindowText(hCtl), shown;
+    for (char c : text)
+        if (c != '&')
+            shown += c;
+    RECT rc;
+    GetClientRect(hCtl, &rc);
+    LONG nStyle = GetWindowLongA(hCtl, GWL_STYLE);
+    bool bButton = strcmp(szClass, "Button") == 0;
+    if (shown.empty() || !bButton)
+        return TRUE;
+    HDC hdc = GetDC(hCtl);
+    HGDIOBJ hOld = SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageA(hCtl, WM_GETFONT, 0, 0)));
+    SIZE size;
+    GetTextExtentPoint32A(hdc, shown.c_str(), int(shown.size()), &size);
+    SelectObject(hdc, hOld);
+    ReleaseDC(hCtl, hdc);
+    LONG nType = nStyle & BS_TYPEMASK;
+    // Check boxes and radio buttons lose their box; group boxes their corners.
+    int nRoom = rc.right - ((nType == BS_PUSHBUTTON || nType == BS_DEFPUSHBUTTON) ? 6
+                            : nType == BS_GROUPBOX                                ? 16
+                                                                                  : 20);
+    if (size.cx > nRoom)
+        pArgs->pProblems->push_back("\"" + text + "\" needs " + std::to_string(size.cx) +
+                                    " px, has " + std::to_string(nRoom));
+    return TRUE;
+}
+
+// Every control's rectangle in dialog coordinates.
+std::vector<std::pair<std::string, RECT>> ControlRects(HWND hDlg)
+{
+    std::vector<std::pair<std::string, RECT>> out;
+    for (HWND h = GetWindow(hDlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        char szClass[32] = "";
+        GetClassNameA(h, szClass, sizeof szClass);
+        if ((GetWindowLongA(h, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX &&
+            strcmp(szClass, "Button") == 0)
+            continue; // group boxes hold controls
+        RECT rc;
+        GetWindowRect(h, &rc);
+        MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT *>(&rc), 2);
+        if (IsRectEmpty(&rc))
+            continue;                         // the icon, not loaded from a data file
+        if (strcmp(szClass, "ComboBox") == 0) // the closed height, not the drop-down's
+            rc.bottom = rc.top + int(SendMessageA(h, CB_GETITEMHEIGHT, WPARAM(-1), 0)) + 6;
+        out.push_back({WindowText(h) + "#" + std::to_string(GetDlgCtrlID(h)), rc});
+    }
+    return out;
+}
+
+} // namespace
+
+// The templates in vlminst.exe: every button text fits, no two controls overlap.
+TEST(ModemTemplates, TextsFitAndNothingOverlaps)
+{
+    HMODULE hExe = LoadLibraryExA(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(hExe, nullptr);
+    for (int nId : {200, 209}) {
+        SCOPED_TRACE("dialog " + std::to_string(nId));
+        HRSRC hRes = FindResourceA(hExe, MAKEINTRESOURCEA(nId), MAKEINTRESOURCEA(5));
+        ASSERT_NE(hRes, nullptr);
+        auto *pTemplate = static_cast<const DLGTEMPLATE *>(LockResource(LoadResource(hExe, hRes)));
+        HWND hDlg = CreateDialogIndirectParamA(
+            GetModuleHandleA(nullptr), pTemplate, nullptr,
+            [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+        ASSERT_NE(hDlg, nullptr);
+        std::vector<std::string> problems;
+        LayoutArgs args{hDlg, &problems};
+        EnumChildWindows(hDlg, CheckChild, reinterpret_cast<LPARAM>(&args));
+        auto rects = ControlRects(hDlg);
+        RECT rcClient;
+        GetClientRect(hDlg, &rcClient);
+        for (size_t i = 0; i < rects.size(); i++) {
+            RECT rcOut;
+            if (!IntersectRect(&rcOut, &rects[i].second, &rcClient) ||
+                !EqualRect(&rcOut, &rects[i].second))
+                problems.push_back(rects[i].first + " leaves the window");
+            for (size_t j = i + 1; j < rects.size(); j++)
+                if (IntersectRect(&rcOut, &rects[i].second, &rects[j].second))
+                    problems.push_back(rects[i].first + " overlaps " + rects[j].first);
+        }
+        EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+        DestroyWindow(hDlg);
+    }
+    FreeLibrary(hExe);
+}
