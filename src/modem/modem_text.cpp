@@ -154,6 +154,15 @@ void ExtractModemIdent(const char *pszAti3Answer, char *pszIdent, size_t nCapaci
         StrCopyN(pszIdent, szWork, nCapacity);
 }
 
+void ReplaceAngleBrackets(char *pszText)
+{
+    for (char *p = pszText; p && *p; p++)
+        if (*p == '<')
+            *p = '[';
+        else if (*p == '>')
+            *p = ']';
+}
+
 uint16_t ClassifyModem(const char *pszIdent, unsigned uAccepted)
 {
     auto all = [uAccepted](unsigned uBits) { return (uAccepted & uBits) == uBits; };

@@ -54,5 +54,9 @@ const ProbeStep *ProbeSteps();
 // characters, with the maker's chip names replaced by the product names.
 void ExtractModemIdent(const char *pszAti3Answer, char *pszIdent, size_t nCapacity);
 
+// The support form takes angle brackets for markup: "<" becomes "[" and ">"
+// becomes "]", in place.
+void ReplaceAngleBrackets(char *pszText);
+
 // Catalogue index proposed for a found modem.
 uint16_t ClassifyModem(const char *pszIdent, unsigned uAccepted);

@@ -16,6 +16,7 @@
 #include "../shell/settings.h"
 #include "../shell/waits.h"
 #include "../support/sendlog.h"
+#include "modem_text.h"
 #include "search.h"
 
 constexpr int STALL_WAITS = 750; // x 60 ms without a new port: about 45 s
@@ -217,12 +218,7 @@ void CModemTesterDlg::OfferLogToSupport(const char *pszLogPath, const char *pszS
         _close(fd);
         return;
     }
-    // The support form takes angle brackets for markup.
-    for (char *p = pszText; *p; p++)
-        if (*p == '<')
-            *p = '[';
-        else if (*p == '>')
-            *p = ']';
+    ReplaceAngleBrackets(pszText);
     int bStarted = StartSendLogThread(m_hWnd, pszSubject, "Please advise...", pszText);
     ShowMessage(m_hWnd, "The log is being sent to " MAKER_NAME "...", CAPTION_PRODUCT, MB_OK);
     if (bStarted) {

@@ -200,6 +200,14 @@ TEST(ClassifyModem, FirstMatchingRule)
             << c.pszIdent << " " << c.uAccepted;
 }
 
+TEST(ReplaceAngleBrackets, ForTheSupportForm)
+{
+    char sz[] = "IN : <Modem> a<b>c >< \r\n";
+    ReplaceAngleBrackets(sz);
+    EXPECT_STREQ(sz, "IN : [Modem] a[b]c ][ \r\n");
+    ReplaceAngleBrackets(nullptr);
+}
+
 TEST(FoundModem, EntryRoundTrip)
 {
     char sz[256];
