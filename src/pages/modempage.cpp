@@ -101,6 +101,9 @@ BOOL CModemPageDlg::OnInitDialog()
                             reinterpret_cast<LPARAM>(szPort));
     }
     m_bReady = true;
+    // The page stands behind its question rather than appearing after it.
+    ShowWindow(m_hWnd, SW_SHOW);
+    UpdateWindow(m_hWnd);
     if (InstallSettings.bSingleComputer == 1 ||
         ShowMessage(m_hWnd, "Do you want to find and initialize your modem(s)?", CAPTION_INSTALL,
                     MB_YESNO | MB_ICONQUESTION) == IDYES)
