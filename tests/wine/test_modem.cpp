@@ -611,6 +611,11 @@ BOOL CALLBACK CheckChild(HWND hCtl, LPARAM lParam)
     return TRUE;
 }
 
+INT_PTR CALLBACK IgnoreAll(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
 // Every control's rectangle in dialog coordinates.
 std::vector<std::pair<std::string, RECT>> ControlRects(HWND hDlg)
 {
@@ -645,9 +650,8 @@ TEST(ModemTemplates, TextsFitAndNothingOverlaps)
         HRSRC hRes = FindResourceA(hExe, MAKEINTRESOURCEA(nId), MAKEINTRESOURCEA(5));
         ASSERT_NE(hRes, nullptr);
         auto *pTemplate = static_cast<const DLGTEMPLATE *>(LockResource(LoadResource(hExe, hRes)));
-        HWND hDlg = CreateDialogIndirectParamA(
-            GetModuleHandleA(nullptr), pTemplate, nullptr,
-            [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+        HWND hDlg =
+            CreateDialogIndirectParamA(GetModuleHandleA(nullptr), pTemplate, nullptr, IgnoreAll, 0);
         ASSERT_NE(hDlg, nullptr);
         std::vector<std::string> problems;
         LayoutArgs args{hDlg, &problems};
