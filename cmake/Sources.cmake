@@ -16,10 +16,10 @@ set(VLM_CORE_SOURCES
   src/install/install_steps.cpp
   src/printer/driver_variants.cpp
   src/printer/inf_text.cpp
+  src/modem/modem_text.cpp
+  src/pages/found_modem.cpp
+  src/pages/modem_catalogue.cpp
 )
-if(EXISTS "${CMAKE_SOURCE_DIR}/src/pages/modem_catalogue.cpp")
-  list(APPEND VLM_CORE_SOURCES src/pages/modem_catalogue.cpp)
-endif()
 
 # The thin Win32 layer and the windows.
 set(VLM_WIN32_SOURCES
@@ -53,8 +53,11 @@ set(VLM_WIN32_SOURCES
   src/printer/infedit.cpp
   src/printer/driverfiles.cpp
   src/printer/driverreg.cpp
-  # Stand-ins, each replaced when its part is built.
-  src/pages/modempage_pending.cpp
+  src/modem/search.cpp
+  src/modem/serialport.cpp
+  src/modem/probe.cpp
+  src/modem/tester.cpp
+  src/pages/modempage.cpp
 )
 
 set(VLM_WARNINGS -Wall -Wextra)

@@ -34,6 +34,7 @@ file(GLOB VLM_RC_PARTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc
                                          ${CMAKE_SOURCE_DIR}/resources/*.h)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/vlminst.rc PROPERTIES
   OBJECT_DEPENDS "${VLM_RC_PARTS}")
+set(VLM_RC_INCLUDES ${VLM_RC_PARTS})
 
 add_executable(vlminst WIN32 src/shell/main.cpp resources/vlminst.rc ${VLM_PAYLOAD_RC})
 if(VLM_PAYLOAD_TARGETS)

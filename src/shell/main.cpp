@@ -11,6 +11,7 @@
 #include "../common/makepath.h"
 #include "../common/platform.h"
 #include "../common/sessionlog.h"
+#include "../modem/tester.h"
 #include "mainwnd.h"
 #include "process.h"
 #include "settings.h"
@@ -44,6 +45,10 @@ void PrepareModemTester()
     StrCopyN(s.szSourceDir, szFolder, sizeof s.szSourceDir);
     s.szProgramIni[0] = szFolder[0];
     StrCopyN(s.szThisComputersDir, szFolder, sizeof s.szThisComputersDir);
+    // Modem.txt goes to the data folder beside the program, where support
+    // will ask the user to look; the search, the viewer and the sender all
+    // take it from there.
+    FormatN(s.szDataDir, sizeof s.szDataDir, "%s\\data", szFolder);
     CloseRunningApp(nullptr);
 }
 
@@ -78,5 +83,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
         return 0;
     }
     PrepareModemTester();
+    static CModemTesterDlg s_tester;
+    s_tester.DoModal(nullptr);
     return 0;
 }

@@ -20,7 +20,7 @@
 #include "formpost.h"
 
 std::atomic<DWORD> dwSendThreadId{0};
-HANDLE hSendThread = nullptr;
+std::atomic<HANDLE> hSendThread{nullptr};
 const char *pszSupportHost = VLM_SUPPORT_HOST;
 
 namespace

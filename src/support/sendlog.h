@@ -8,7 +8,7 @@
 // Set while the sender runs; the thread clears dwSendThreadId as its last
 // act (release), and the waiting thread reads it with acquire order.
 extern std::atomic<DWORD> dwSendThreadId;
-extern HANDLE hSendThread;
+extern std::atomic<HANDLE> hSendThread;
 // The support web server; a setting, replaceable for tests.
 extern const char *pszSupportHost;
 

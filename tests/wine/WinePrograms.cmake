@@ -3,7 +3,8 @@
 add_library(winebench STATIC ${CMAKE_SOURCE_DIR}/tests/wine/lib/windriver.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/inproc.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/bench.cpp
-                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/installdriver.cpp)
+                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/installdriver.cpp
+                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/modemctl.cpp)
 target_include_directories(winebench PUBLIC ${CMAKE_SOURCE_DIR}/tests/wine/lib)
 target_compile_options(winebench PRIVATE ${VLM_WARNINGS})
 target_link_libraries(winebench PUBLIC gtest vlmlib winspool advapi32)
@@ -14,13 +15,35 @@ target_compile_definitions(winebench PUBLIC "VLM_TEST_PAYLOAD_DIR=\"Z:${VLM_PAYL
 # Probes that show the installer's own dialogs or write its payload carry its
 # resources, payload included.
 set(VLM_RESOURCE_PROBES install_probe install_bench)
-file(GLOB VLM_PROBES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/probes/*.cpp
-                                       ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+file(GLOB VLM_PROBES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/probes/*.cpp)
 foreach(src ${VLM_PROBES})
+  get_filename_component(name ${src} NAME_WE)
+  get_filename_component(dir ${src} DIRECTORY)
+  # A probe that shows dialogs brings their templates in a .rc of its name.
+  set(rc)
+  if(EXISTS ${dir}/${name}.rc)
+    set(rc ${dir}/${name}.rc)
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${VLM_RC_INCLUDES}")
+  endif()
+  add_executable(${name} ${src} ${rc})
+  target_compile_options(${name} PRIVATE ${VLM_WARNINGS})
+  target_link_libraries(${name} PRIVATE vlmlib)
+  target_link_options(${name} PRIVATE ${VLM_STATIC_LINK})
+  if(name IN_LIST VLM_RESOURCE_PROBES)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/resources/vlminst.rc ${VLM_PAYLOAD_RC})
+    if(VLM_PAYLOAD_TARGETS)
+      add_dependencies(${name} ${VLM_PAYLOAD_TARGETS})
+    endif()
+  endif()
+endforeach()
+
+# Benchmarks: programs run by hand under Wine, not tests.
+file(GLOB VLM_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+foreach(src ${VLM_BENCHES})
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})
   target_compile_options(${name} PRIVATE ${VLM_WARNINGS})
-  target_link_libraries(${name} PRIVATE vlmlib)
+  target_link_libraries(${name} PRIVATE winebench)
   target_link_options(${name} PRIVATE ${VLM_STATIC_LINK})
   if(name IN_LIST VLM_RESOURCE_PROBES)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/resources/vlminst.rc ${VLM_PAYLOAD_RC})

@@ -178,5 +178,13 @@ TEST_F(Startup, ModemTesterUsesTheConfigurationOfItsOwnDrive)
     Process p = StartInstaller("ModemTester", exe);
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK), CLOSING);
     EXPECT_EQ(app.WaitExit(5000), 0u);
+    // Then the tester searches every port (none is mapped here), keeps its
+    // log in the data folder beside the program and offers to send it.
+    WaitForDialog(p.Pid(), "Searching for COM-Ports and Modems");
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDYES, 60000),
+              "Click [Yes] to send this log to Quandermill for help.");
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK),
+              "The log is being sent to Quandermill...");
     EXPECT_EQ(p.WaitExit(), 0u);
+    EXPECT_EQ(CountOf(ReadFileBytes("M:\\work\\data\\Modem.txt"), "no UART or modem."), 256);
 }

@@ -1,7 +1,7 @@
 // The installation wizard of the real vlminst.exe: the first-stage copy and
 // restart, the order of the pages with Next, Back and Exit, and what each
-// page checks, asks and writes. Until the install run is built its stand-in
-// ends with Cancel, so every complete pass ends with the abort message.
+// page checks, asks and writes. Complete passes go on through the modem
+// page, the install run and the finishing to the restart question.
 #include "../../resources/pages.h"
 #include "bench.h"
 #include "inproc.h"
@@ -70,6 +70,44 @@ void ExpectAbort(Process &p)
 {
     EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK), ABORT);
     EXPECT_EQ(p.WaitExit(), 0u);
+}
+
+// Closes the fax application the installation started, through its contract.
+void CloseStartedApplication()
+{
+    char sz[32] = "0";
+    for (int i = 0; i < 250 && !strcmp(sz, "0"); i++) {
+        Sleep(20);
+        GetPrivateProfileStringA("Handles", "TransHandle", "0", sz, sizeof sz, INI.c_str());
+    }
+    HWND hApp = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(strtoul(sz, nullptr, 10)));
+    if (IsWindow(hApp))
+        PostMessageA(hApp, WM_COMMAND, MAKEWPARAM(65000, 0), 0);
+    for (int i = 0; i < 250 && IsWindow(hApp); i++)
+        Sleep(20);
+}
+
+// Follows the wizard past its last page: the modem page of workstation 1
+// (declined and finished in a custom installation, searching by itself in a
+// single-computer one), the install run, the send-method question of a custom
+// installation (Modem) and the restart question (No); then the fax
+// application starts with "InstallingTheProgram".
+void CompleteInstallation(Process &p, bool bCustom, bool bModemPage)
+{
+    if (bModemPage && bCustom) {
+        EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDNO, 30000),
+                  "Do you want to find and initialize your modem(s)?");
+        PostClick(WaitPage(p, 1072), 1072);
+    }
+    if (bCustom)
+        PostClick(WaitForDialog(p.Pid(), "Before you send a fax", 90000), 1084);
+    std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDNO, 90000);
+    EXPECT_EQ(question.substr(0, 58), "To create the [Quandermill Print to Fax], you must restart");
+    EXPECT_EQ(p.WaitExit(30000), 0u);
+    for (int i = 0; i < 250 && !FileExists(DIR + "\\started.log"); i++)
+        Sleep(20);
+    EXPECT_EQ(ReadFileBytes(DIR + "\\started.log"), "InstallingTheProgram\r\n");
+    CloseStartedApplication();
 }
 
 std::string IniValue(const char *pszSection, const char *pszKey)
@@ -158,7 +196,7 @@ TEST_F(Wizard, SingleComputerCompletesWorkstationAndServerPages)
     EXPECT_EQ(IniValue("Handles", "TransHandle"), "0");
     EXPECT_EQ(IniValue("Paths", "ServerDrive"), "C:");
     FillSenderAndNext(hSender, "Quandermill Test", "5551234");
-    ExpectAbort(p); // the install run's stand-in ends with Cancel
+    CompleteInstallation(p, false, true);
     EXPECT_EQ(IniValue("Configure", "FaxFromName"), "Quandermill Test");
     EXPECT_EQ(IniValue("Configure", "Modem1OurTSI_CSI"), "5551234");
     std::string log = ReadFileBytes(LOG);
@@ -187,7 +225,8 @@ TEST_F(Wizard, CustomInstallationShowsEveryPage)
         EXPECT_TRUE(FolderExists(DIR + "\\data"));
         PostClick(h, I03_NEXT);
         FillSenderAndNext(WaitPage(p, I04_FAX_ID), "Name", "123");
-        ExpectAbort(p);
+        CompleteInstallation(p, true, nWorkstation == 1);
+        EXPECT_EQ(IniValue("Configure", "SendFaxByInternet"), "0");
     }
 }
 
@@ -547,7 +586,7 @@ TEST_F(Wizard, SenderFilterChecksAndKeys)
     // A complete Next: the name is cut to 31 characters, both keys written.
     std::string longName = "Quandermill Faxing Department North West"; // 40
     FillSenderAndNext(WaitPage(p, I04_FAX_ID), longName.c_str(), "3334445555");
-    ExpectAbort(p);
+    CompleteInstallation(p, false, true);
     EXPECT_EQ(IniValue("Configure", "FaxFromName"), longName.substr(0, 31));
     EXPECT_EQ(IniValue("Configure", "Modem1OurTSI_CSI"), "3334445555");
 }

@@ -191,3 +191,52 @@ std::string AnswerMessageBox(DWORD dwPid, const std::string &caption, int nButto
     WaitGone(hBox);
     return text;
 }
+
+namespace
+{
+
+struct AnyStateArgs {
+    DWORD dwPid;
+    const std::string *pTitle;
+    bool bExact;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK AnyStateProc(HWND hWnd, LPARAM lParam)
+{
+    auto *pArgs = reinterpret_cast<AnyStateArgs *>(lParam);
+    if (!IsWindowVisible(hWnd))
+        return TRUE;
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    if (pArgs->dwPid && dwPid != pArgs->dwPid)
+        return TRUE;
+    std::string text = WindowText(hWnd);
+    if (pArgs->bExact) {
+        char szClass[64] = "";
+        GetClassNameA(hWnd, szClass, sizeof szClass);
+        if (strcmp(szClass, "#32770") == 0 && text == *pArgs->pTitle)
+            pArgs->found.push_back(hWnd);
+    } else if (text.find(*pArgs->pTitle) != std::string::npos) {
+        pArgs->found.push_back(hWnd);
+    }
+    return TRUE;
+}
+
+} // namespace
+
+HWND FindDialogAnyState(DWORD dwPid, const std::string &title)
+{
+    AnyStateArgs args{dwPid, &title, true, {}};
+    EnumWindows(AnyStateProc, reinterpret_cast<LPARAM>(&args));
+    return args.found.empty() ? nullptr : args.found.front();
+}
+
+int CloseWindowsTitled(const std::string &part)
+{
+    AnyStateArgs args{0, &part, false, {}};
+    EnumWindows(AnyStateProc, reinterpret_cast<LPARAM>(&args));
+    for (HWND hWnd : args.found)
+        PostMessageA(hWnd, WM_CLOSE, 0, 0);
+    return int(args.found.size());
+}

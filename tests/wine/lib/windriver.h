@@ -55,3 +55,9 @@ std::string AnswerMessageBox(DWORD dwPid, const std::string &caption, int nButto
                              DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
 // Text of a message box without answering it.
 std::string MessageBoxText(HWND hBox);
+
+// Like FindDialog, also when the dialog is disabled (a modal window above it).
+HWND FindDialogAnyState(DWORD dwPid, const std::string &title);
+// Posts WM_CLOSE to every visible top-level window whose title contains the
+// text (viewers the program under test opened); returns how many.
+int CloseWindowsTitled(const std::string &part);

@@ -1,0 +1,44 @@
+// CModemTesterDlg: the modem tester window (dialog 200), run from the modem
+// page or stand-alone in the "ModemTester" run mode.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+#include "../shell/dialog.h"
+
+struct TesterSearch;
+
+class CModemTesterDlg : public CDialog
+{
+  public:
+    CModemTesterDlg();
+    // The page whose drop-down list nListId receives the found modems; a null
+    // page makes the stand-alone form.
+    void SetOwnerPage(HWND hOwnerPage, int nListId);
+
+  protected:
+    BOOL OnInitDialog() override;
+    bool OnCommand(WORD wId, WORD wCode, HWND hCtl) override;
+    // Neither Enter, Escape nor the close box ends the window while it works.
+    void OnOK() override {}
+    void OnCancel() override {}
+    bool OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR &lResult) override;
+
+  private:
+    void RunSearch();
+    bool WaitForSearch(TesterSearch *pSearch);
+    void OfferLogToSupport(const char *pszLogPath, const char *pszSubject);
+    void AppendLine(const char *pszLine);
+
+    HWND m_hOwnerPage = nullptr;
+    int m_nListId = 0;
+    HFONT m_hOwnFont = nullptr;
+    bool m_bSearchStarted = false;
+    TesterSearch *m_pSearch = nullptr; // while the window waits for it
+};
+
+// Modem.txt in the data folder, the one path of the search, the viewer and
+// the sender. Falls back to the data folder under the program's folder.
+void GetModemLogPath(char *pszPath, size_t nCapacity);

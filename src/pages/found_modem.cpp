@@ -1,0 +1,33 @@
+// The found-modem list entry.
+#include "found_modem.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "../common/strutil.h"
+
+void FormatFoundModem(char *pszBuf, size_t nCapacity, unsigned nPort, const char *pszIdent,
+                      unsigned nInitIndex)
+{
+    FormatN(pszBuf, nCapacity, "COM%u, %s - Init[%u]", nPort, pszIdent ? pszIdent : "", nInitIndex);
+}
+
+int FoundModemInitIndex(const char *pszEntry)
+{
+    const char *p = pszEntry ? strrchr(pszEntry, '[') : nullptr;
+    return p ? atoi(p + 1) : 4;
+}
+
+void CutFoundModemInit(char *pszEntry)
+{
+    int n = StrFindNoCase(pszEntry, " - Init[");
+    if (n >= 0)
+        pszEntry[n] = '\0';
+}
+
+unsigned FoundModemPort(const char *pszEntry)
+{
+    if (!pszEntry || strnlen(pszEntry, 3) < 3)
+        return 0;
+    return unsigned(strtoul(pszEntry + 3, nullptr, 10));
+}
