@@ -38,6 +38,12 @@ endif()
 # The Windows builds: i686 is the product, x86_64 runs the same sources under
 # 64-bit Wine on machines that cannot run 32-bit x86 code.
 foreach(arch i686 x86_64)
+  # The 64-bit build exists for the tests: it posts support logs to 127.0.0.1.
+  if(arch STREQUAL x86_64)
+    set(local_host ON)
+  else()
+    set(local_host OFF)
+  endif()
   ExternalProject_Add(win_${arch}
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/win_${arch}
@@ -45,6 +51,7 @@ foreach(arch i686 x86_64)
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
                -DVLM_PAYLOAD_DIR=${VLM_PAYLOAD_DIR}
                "-DVLM_VENDOR_DEFINES=${VLM_VENDOR_DEFINES}"
+               -DVLM_LOCAL_SUPPORT_HOST=${local_host}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     TEST_COMMAND "")

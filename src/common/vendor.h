@@ -2,6 +2,11 @@
 // Each can be replaced at build time, e.g. -DVLM_SUPPORT_HOST=\"forms.example\".
 #pragma once
 
+// A test build posts support logs to this machine, where the tests serve
+// the form.
+#if !defined(VLM_SUPPORT_HOST) && defined(VLM_SUPPORT_HOST_IS_LOCAL)
+#define VLM_SUPPORT_HOST "127.0.0.1"
+#endif
 #ifndef VLM_SUPPORT_HOST
 #define VLM_SUPPORT_HOST "support.example.invalid" // web server of the support form
 #endif

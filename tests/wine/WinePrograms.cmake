@@ -4,7 +4,8 @@ add_library(winebench STATIC ${CMAKE_SOURCE_DIR}/tests/wine/lib/windriver.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/inproc.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/bench.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/installdriver.cpp
-                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/modemctl.cpp)
+                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/modemctl.cpp
+                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/formserver.cpp)
 target_include_directories(winebench PUBLIC ${CMAKE_SOURCE_DIR}/tests/wine/lib)
 target_compile_options(winebench PRIVATE ${VLM_WARNINGS})
 target_link_libraries(winebench PUBLIC gtest vlmlib winspool advapi32)

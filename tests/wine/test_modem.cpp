@@ -4,6 +4,7 @@
 // vlminst.exe, and the modem page through modempage_probe.exe, which prints
 // the values the page stores.
 #include "bench.h"
+#include "formserver.h"
 #include "modemctl.h"
 #include "windriver.h"
 
@@ -569,6 +570,42 @@ TEST_F(Modem, StandAloneStopLooking)
     EXPECT_NE(session.find("Looking for modems start"), std::string::npos);
     EXPECT_NE(session.find("Looking for modems end"), std::string::npos);
     EXPECT_EQ(session.find("Found Modem"), std::string::npos);
+}
+
+// Stand-alone, Yes to the send question: the log, angle brackets turned to
+// square ones, reaches the support form (the test build's host is
+// 127.0.0.1, where this test serves the form).
+TEST_F(Modem, StandAloneSendsTheLog)
+{
+#ifndef VLM_SUPPORT_HOST_IS_LOCAL
+    GTEST_SKIP() << "this build posts to the maker's host, not to 127.0.0.1";
+#endif
+    FormServer server("HTTP/1.1 200 OK\r\n\r\n<html>Thank you</html>\r\n");
+    MakeFolders("M:\\work");
+    std::string exe = "M:\\work\\vlminst.exe";
+    ASSERT_TRUE(CopyFileA(InstallerPath().c_str(), exe.c_str(), FALSE));
+    MapModem(2, Ident("Bracket <Modem> 56K"));
+    WriteRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.txt", "", "txtfile");
+    Process p = StartProcess(exe, "ModemTester", "C:\\");
+    HWND hTester = WaitForDialog(p.Pid(), TESTER);
+    DWORD dwStart = GetTickCount();
+    while (ItemText(hTester, 1090).find("COM3") == std::string::npos) {
+        ASSERT_LT(GetTickCount() - dwStart, 90000u);
+        Sleep(50);
+    }
+    PostClick(hTester, 1091);
+    AnswerMessageBox(p.Pid(), "Velmora", IDOK);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDYES, 15000), SEND_QUESTION);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK, 15000),
+              "The log is being sent to Quandermill...");
+    ASSERT_EQ(p.WaitExit(30000), 0u);
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    std::string body = FormField(requests[0], "EmailBody");
+    EXPECT_EQ(body.find("Log+of+Modem+Responses%0D%0A"), 0u) << body.substr(0, 200);
+    EXPECT_NE(body.find("Bracket+%5BModem%5D+56K"), std::string::npos);
+    EXPECT_EQ(body.find("%3C"), std::string::npos); // no angle bracket left
+    EXPECT_EQ(FormField(requests[0], "Subject"), "Find+all+fax+modems+log+%5BVelmora%5D");
 }
 
 namespace
