@@ -5,6 +5,7 @@
 #include <winspool.h>
 
 #include "../../resources/pages.h"
+#include "../printer/printers.h"
 #include "../../resources/resource.h"
 #include "../common/platform_table.h"
 #include "../common/sessionlog.h"
@@ -173,8 +174,8 @@ void CPlatformPage::ChooseInstallationType()
     s.pszPrinterName = choice.pszName;
     StrCopyN(s.szDriverStem, choice.pszDriverStem, sizeof s.szDriverStem);
     if (choice.pszName == PRINTER_NT)
-        DeletePrinterNamed(PRINTER_VISTA);
-    DeletePrinterNamed(s.pszPrinterName);
+        DeletePrinterByName(PRINTER_VISTA);
+    DeletePrinterByName(s.pszPrinterName);
     RecordDefaultPrinter(m_hWnd);
     EndDialog(m_hWnd, IDOK);
 }
@@ -186,17 +187,6 @@ CPlatformPage s_platformPage;
 INT_PTR RunPlatformPage(HWND hOwner)
 {
     return s_platformPage.DoModal(hOwner);
-}
-
-int DeletePrinterNamed(const char *pszName)
-{
-    PRINTER_DEFAULTSA defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE hPrinter = nullptr;
-    if (!OpenPrinterA(const_cast<char *>(pszName), &hPrinter, &defaults))
-        return 0;
-    int bDeleted = DeletePrinter(hPrinter) != FALSE;
-    ClosePrinter(hPrinter);
-    return bDeleted;
 }
 
 int RecordDefaultPrinter(HWND hOwner)

@@ -14,9 +14,6 @@ void ShowInstallHelp(HWND hOwner);
 // The send-method question 201: sets InstallSettings.bSendFaxByInternet.
 INT_PTR RunSendMethodQuestion(HWND hOwner);
 
-// Page 204's printer work, also used on their own.
-// Deletes the printer of that name when it exists; 1 when one was deleted.
-int DeletePrinterNamed(const char *pszName);
 // Records the system's default printer in szDefaultPrinter and
 // szNotePadPrinter; 0 when there is none (the fields are then unchanged).
 int RecordDefaultPrinter(HWND hOwner);

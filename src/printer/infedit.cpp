@@ -91,6 +91,15 @@ int WriteNtDriverFiles(const char *pszSysDir)
     return 1;
 }
 
+// The INF file's name with the extension ".tmp" in place of its own.
+void InfTempPath(const char *pszInf, char *pszTmp, size_t nCapacity)
+{
+    StrCopyN(pszTmp, pszInf, nCapacity);
+    if (char *pszDot = strrchr(pszTmp, '.'))
+        *pszDot = '\0';
+    StrCatN(pszTmp, ".tmp", nCapacity);
+}
+
 // Windows 9x: copies MSPRINT.INF through MSPRINT.tmp with the maker's line
 // after the [Manufacturer] header.
 void InsertMaker9x(HWND hOwner, const char *pszInf)
@@ -101,11 +110,7 @@ void InsertMaker9x(HWND hOwner, const char *pszInf)
         return;
     }
     char szTmp[MAX_PATH];
-    StrCopyN(szTmp, pszInf, sizeof szTmp);
-    char *pszDot = strrchr(szTmp, '.');
-    if (pszDot)
-        *pszDot = '\0';
-    StrCatN(szTmp, ".tmp", sizeof szTmp);
+    InfTempPath(pszInf, szTmp, sizeof szTmp);
     int fdOut = _open(szTmp, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
     if (fdOut < 0) {
         ShowModifyMessage(hOwner, pszInf, 1);
@@ -142,11 +147,7 @@ void InsertMakerNt(const char *pszInf)
     if (fdIn < 0)
         return;
     char szTmp[MAX_PATH];
-    StrCopyN(szTmp, pszInf, sizeof szTmp);
-    char *pszDot = strrchr(szTmp, '.');
-    if (pszDot)
-        *pszDot = '\0';
-    StrCatN(szTmp, ".tmp", sizeof szTmp);
+    InfTempPath(pszInf, szTmp, sizeof szTmp);
     int fdOut = _open(szTmp, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
     if (fdOut < 0) {
         _close(fdIn);
