@@ -26,11 +26,6 @@ namespace
 
 constexpr int PRODUCT_WIDTH = 480, PRODUCT_HEIGHT = 344;
 
-bool PathExists(const char *pszPath)
-{
-    return GetFileAttributesA(pszPath) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Logs one failed check with the reason the system gives for it.
 void LogCheck(const char *pszFormat, const char *pszPath, DWORD dwError)
 {

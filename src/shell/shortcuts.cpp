@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "../common/makepath.h"
 #include "../common/strutil.h"
 #include "../common/vendor.h"
 #include "settings.h"
@@ -67,12 +68,6 @@ bool RegistryFolder(int nFolder, char *pszPath, size_t nCapacity)
     return bFound;
 }
 
-bool FolderExists(const char *pszPath)
-{
-    DWORD dwAttr = GetFileAttributesA(pszPath);
-    return dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool InitOle()
 {
     return SUCCEEDED(CoInitialize(nullptr));
@@ -122,11 +117,16 @@ bool SaveLink(const char *pszLinkPath, const char *pszTarget, const char *pszArg
 
 } // namespace
 
+bool ShellFolderPath(HWND hOwner, int nFolder, char *pszPath)
+{
+    return ShellFolderByPath(hOwner, nFolder, pszPath) ||
+           ShellFolderByItemList(hOwner, nFolder, pszPath);
+}
+
 void FindSpecialFolder(HWND hOwner, int nFolder, char *pszPath, size_t nCapacity)
 {
     char szPath[MAX_PATH] = "";
-    if (!ShellFolderByPath(hOwner, nFolder, szPath) &&
-        !ShellFolderByItemList(hOwner, nFolder, szPath) &&
+    if (!ShellFolderPath(hOwner, nFolder, szPath) &&
         !RegistryFolder(nFolder, szPath, sizeof szPath)) {
         GetWindowsDirectoryA(szPath, sizeof szPath);
         TrimEndBackslash(szPath);

@@ -13,7 +13,11 @@ enum ShellFolder {
     FOLDER_LOCAL_APPDATA = 28,
 };
 
-// The folder's path without trailing blanks, line breaks or backslashes.
+// The shell's path of the folder (MAX_PATH buffer), by identifier or by item
+// list; false when the shell does not know it.
+bool ShellFolderPath(HWND hOwner, int nFolder, char *pszPath);
+// The folder's path without trailing blanks, line breaks or backslashes,
+// falling back to the registry and then to the Windows folder.
 void FindSpecialFolder(HWND hOwner, int nFolder, char *pszPath, size_t nCapacity);
 // 1 when the link was stored (folder mode: when the folder exists).
 int CreateShortcut(HWND hOwner, int nFolder, const char *pszTarget, const char *pszArgs,

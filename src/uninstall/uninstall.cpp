@@ -5,7 +5,6 @@
 #include "uninstall.h"
 
 #include <shellapi.h>
-#include <shlobj.h>
 
 #include "../common/makepath.h"
 #include "../common/platform_table.h"
@@ -23,21 +22,6 @@ const char COPY_FAILED[] = "Copying from:\n%s\nCopying to:\n%s\nThe file could n
                            "Is %s in use?\no Is your disk full?\no You may have specified an "
                            "invalid destination.\n";
 
-bool LocalAppDataFolder(HWND hOwner, char *pszPath)
-{
-    typedef BOOL(WINAPI * PathFn)(HWND, LPSTR, int, BOOL);
-    auto pfn = reinterpret_cast<PathFn>(reinterpret_cast<void *>(
-        GetProcAddress(GetModuleHandleA("shell32"), "SHGetSpecialFolderPathA")));
-    if (pfn && pfn(hOwner, pszPath, FOLDER_LOCAL_APPDATA, FALSE))
-        return true;
-    LPITEMIDLIST pidl = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(hOwner, FOLDER_LOCAL_APPDATA, &pidl)) || !pidl)
-        return false;
-    bool bOk = SHGetPathFromIDListA(pidl, pszPath) != FALSE;
-    CoTaskMemFree(pidl);
-    return bOk;
-}
-
 } // namespace
 
 void RelaunchUninstall(HWND hMainWnd)
@@ -46,7 +30,7 @@ void RelaunchUninstall(HWND hMainWnd)
     PumpWait(128);
     StrCopyN(s.szSourceDir, s.szThisComputersDir, sizeof s.szSourceDir);
     char szFolder[MAX_PATH] = "";
-    if (!LocalAppDataFolder(hMainWnd, szFolder)) {
+    if (!ShellFolderPath(hMainWnd, FOLDER_LOCAL_APPDATA, szFolder)) {
         ShowMessage(hMainWnd, "Unable to access a folder to install into.", CAPTION_PRODUCT,
                     MB_OK | MB_ICONINFORMATION);
         EndDialog(hMainWnd, IDCANCEL);
@@ -58,7 +42,7 @@ void RelaunchUninstall(HWND hMainWnd)
     char szTarget[MAX_PATH], szSource[MAX_PATH];
     FormatN(szTarget, sizeof szTarget, "%s\\%s", s.szWorkDir, INSTALLER_EXE);
     FormatN(szSource, sizeof szSource, "%s\\%s", s.szSourceDir, INSTALLER_EXE);
-    if (GetFileAttributesA(szSource) == INVALID_FILE_ATTRIBUTES) {
+    if (!PathExists(szSource)) {
         ShowMessageF(hMainWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
                      "Source File:\n%s\nis missing!", szSource);
         EndDialog(hMainWnd, IDCANCEL);

@@ -3,6 +3,7 @@
 
 #include "../../resources/resource.h"
 #include "../../resources/uninstall.h"
+#include "../common/makepath.h"
 #include "../common/profile.h"
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
@@ -15,8 +16,7 @@ BOOL CUninstallDlg::OnInitDialog()
     SetWindowTextA(m_hWnd, PRODUCT_NAME " UnInstall");
     CenterOnDesktop();
     const char *pszDir = InstallSettings.szThisComputersDir;
-    DWORD dwAttr = GetFileAttributesA(pszDir);
-    if (dwAttr == INVALID_FILE_ATTRIBUTES || !(dwAttr & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!FolderExists(pszDir)) {
         ShowMessageF(
             m_hWnd, CAPTION_PRODUCT, MB_OK | MB_ICONINFORMATION,
             "The installation of %s that you are UnInstalling from:\n%s\ncan not be found.",
