@@ -29,9 +29,16 @@ if [ ! -f "$WINEPREFIX/.ready" ]; then
     touch "$WINEPREFIX/.ready"
 fi
 rm -f "$WINEPREFIX/dosdevices/com1" # COM1 is the machine's console here
+# Wine's own dialog fonts: this Wine does not load them from its data folder.
+cp -u /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 
 if [ -n "${DISPLAY:-}" ]; then
     exec $wine "$exe" "$@"
+fi
+# A picture in a substitute font would show a layout no user sees.
+if [ ! -e "$WINEPREFIX/drive_c/windows/Fonts/tahoma.ttf" ]; then
+    echo "Wine's own fonts are missing (Debian package fonts-wine): no screenshot" >&2
+    exit 1
 fi
 Xvfb :73 -screen 0 1024x768x24 >/dev/null 2>&1 &
 xvfb=$!

@@ -30,28 +30,42 @@ if(VLM_CLANGXX)
     DEPENDS ${VLM_FUZZ_SOURCES} ${CMAKE_SOURCE_DIR}/src/common/profile_engine.h
     COMMENT "Building the profile fuzz target")
   add_custom_target(fuzz_profile ALL DEPENDS ${VLM_FUZZ_EXE})
+  # New inputs go to the build tree's corpus; the committed one is only read.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz_corpus)
   add_test(NAME fuzz.profile
     COMMAND ${VLM_FUZZ_EXE} -max_total_time=30 -rss_limit_mb=1024
-            ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus)
+            ${CMAKE_BINARY_DIR}/fuzz_corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus)
 endif()
 
-# The Windows builds: i686 is the product, x86_64 runs the same sources under
-# 64-bit Wine on machines that cannot run 32-bit x86 code.
+# The Windows builds. prod_i686 makes the product, vlminst.exe, with the
+# toolchain that keeps it loadable on the oldest Windows; win_i686 and
+# win_x86_64 make the test programs and run them against a product build of
+# their architecture (the x86_64 one for machines without 32-bit Wine).
 foreach(arch i686 x86_64)
-  # The 64-bit build exists for the tests: it posts support logs to 127.0.0.1.
+  # The 64-bit programs exist for the tests: they post support logs to 127.0.0.1.
   if(arch STREQUAL x86_64)
     set(local_host ON)
   else()
     set(local_host OFF)
   endif()
+  set(common_args -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+                  -DVLM_PAYLOAD_DIR=${VLM_PAYLOAD_DIR}
+                  "-DVLM_VENDOR_DEFINES=${VLM_VENDOR_DEFINES}"
+                  -DVLM_LOCAL_SUPPORT_HOST=${local_host})
+  ExternalProject_Add(prod_${arch}
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/prod_${arch}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-${arch}-win32.cmake
+               -DVLM_PRODUCT_ONLY=ON ${common_args}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    TEST_COMMAND "")
   ExternalProject_Add(win_${arch}
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/win_${arch}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-${arch}.cmake
-               -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-               -DVLM_PAYLOAD_DIR=${VLM_PAYLOAD_DIR}
-               "-DVLM_VENDOR_DEFINES=${VLM_VENDOR_DEFINES}"
-               -DVLM_LOCAL_SUPPORT_HOST=${local_host}
+               -DVLM_PRODUCT_BIN=${CMAKE_BINARY_DIR}/prod_${arch}/bin ${common_args}
+    DEPENDS prod_${arch}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     TEST_COMMAND "")

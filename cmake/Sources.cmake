@@ -33,6 +33,7 @@ set(VLM_WIN32_SOURCES
   src/shell/process.cpp
   src/shell/dialog.cpp
   src/shell/mainwnd.cpp
+  src/support/winsock_api.cpp
   src/support/sendlog.cpp
   src/shell/shortcuts.cpp
   src/shell/finish.cpp

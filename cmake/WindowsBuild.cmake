@@ -1,15 +1,28 @@
-# Windows build (mingw-w64): vlminst.exe, the sample programs and the test
-# programs that run under Wine.
+# Windows build (mingw-w64). A product build (VLM_PRODUCT_ONLY, win32-thread
+# toolchain) makes the shipped programs: vlminst.exe and the sample vlmr.exe
+# and CTIAPI.exe. A test build makes the programs that run under Wine and
+# takes the shipped programs from a product build (VLM_PRODUCT_BIN), so that
+# the tests run exactly what users get.
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR}")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+option(VLM_PRODUCT_ONLY "Build only the shipped programs" OFF)
+set(VLM_PRODUCT_BIN "" CACHE PATH "bin folder of the product build whose programs are tested")
 
-# Windows' own DLLs only: the C++ runtime, libgcc and winpthreads go in.
+# Windows' own DLLs only: the C++ runtime and libgcc go in.
 set(VLM_STATIC_LINK -static -static-libgcc -static-libstdc++)
-set(VLM_SYSTEM_LIBS comdlg32 winspool shell32 ole32 uuid advapi32 wsock32 gdi32 user32 kernel32)
+set(VLM_SYSTEM_LIBS comdlg32 winspool shell32 ole32 uuid advapi32 gdi32 user32 kernel32)
+
+# The shipped program carries no C++ exception or type machinery and no
+# unused code: the runtime's share of it would be most of the program.
+set(VLM_LEAN_FLAGS -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics
+                   -ffunction-sections -fdata-sections)
+if(VLM_PRODUCT_ONLY)
+  list(APPEND VLM_LEAN_FLAGS -Os -fno-rtti)
+endif()
 
 add_library(vlmlib STATIC ${VLM_CORE_SOURCES} ${VLM_WIN32_SOURCES})
 target_include_directories(vlmlib PUBLIC src)
-target_compile_options(vlmlib PRIVATE ${VLM_WARNINGS})
+target_compile_options(vlmlib PRIVATE ${VLM_WARNINGS} ${VLM_LEAN_FLAGS})
 # The oldest Windows the program runs on: newer calls are looked up at run time.
 set(VLM_TARGET_WINVER WINVER=0x0400 _WIN32_WINNT=0x0400)
 target_compile_definitions(vlmlib PRIVATE ${VLM_TARGET_WINVER} PUBLIC ${VLM_VENDOR_DEFINES})
@@ -19,15 +32,26 @@ if(VLM_LOCAL_SUPPORT_HOST)
   target_compile_definitions(vlmlib PUBLIC VLM_SUPPORT_HOST_IS_LOCAL)
 endif()
 
-foreach(tool vlmr ctiapi)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/tools/${tool}/${tool}.cpp)
+if(VLM_PRODUCT_BIN)
+  # The shipped programs, copied from the product build under their targets'
+  # names so that the test programs depend on them as on their own.
+  foreach(tool vlminst vlmr ctiapi)
+    set(file ${tool}.exe)
+    if(tool STREQUAL ctiapi)
+      set(file CTIAPI.exe)
+    endif()
+    add_custom_command(OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${file}
+      COMMAND ${CMAKE_COMMAND} -E copy ${VLM_PRODUCT_BIN}/${file} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${file}
+      DEPENDS ${VLM_PRODUCT_BIN}/${file})
+    add_custom_target(${tool} ALL DEPENDS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${file})
+  endforeach()
+else()
+  foreach(tool vlmr ctiapi)
     add_executable(${tool} WIN32 tools/${tool}/${tool}.cpp)
     target_compile_options(${tool} PRIVATE ${VLM_WARNINGS} -Os)
     target_link_libraries(${tool} PRIVATE user32 gdi32 kernel32)
     target_link_options(${tool} PRIVATE ${VLM_STATIC_LINK} -mwindows -s)
-  endif()
-endforeach()
-if(TARGET ctiapi)
+  endforeach()
   set_target_properties(ctiapi PROPERTIES OUTPUT_NAME CTIAPI)
 endif()
 
@@ -40,17 +64,30 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/vlminst.rc PROPERTIES
   OBJECT_DEPENDS "${VLM_RC_PARTS}")
 set(VLM_RC_INCLUDES ${VLM_RC_PARTS})
 
-add_executable(vlminst WIN32 src/shell/main.cpp resources/vlminst.rc ${VLM_PAYLOAD_RC})
-if(VLM_PAYLOAD_TARGETS)
-  add_dependencies(vlminst ${VLM_PAYLOAD_TARGETS})
+if(NOT VLM_PRODUCT_BIN)
+  add_executable(vlminst WIN32 src/shell/main.cpp src/shell/runtime.cpp resources/vlminst.rc
+                         ${VLM_PAYLOAD_RC})
+  if(VLM_PAYLOAD_TARGETS)
+    add_dependencies(vlminst ${VLM_PAYLOAD_TARGETS})
+  endif()
+  target_compile_options(vlminst PRIVATE ${VLM_WARNINGS} ${VLM_LEAN_FLAGS})
+  target_compile_definitions(vlminst PRIVATE ${VLM_TARGET_WINVER})
+  target_link_libraries(vlminst PRIVATE vlmlib)
+  # Subsystem 3.10: Windows NT 3.51 refuses images marked for a newer
+  # Windows; the dialogs ask for the three-dimensional look themselves.
+  # Terminal-server aware: no per-user folder and registry redirection.
+  target_link_options(vlminst PRIVATE ${VLM_STATIC_LINK} -mwindows -Wl,--gc-sections
+    -Wl,--major-subsystem-version,3,--minor-subsystem-version,10
+    -Wl,--major-os-version,3,--minor-os-version,10 -Wl,--tsaware)
+  # Shipped stripped; the debug information stays beside it in the build tree.
+  add_custom_command(TARGET vlminst POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:vlminst> $<TARGET_FILE:vlminst>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:vlminst>)
 endif()
-target_compile_options(vlminst PRIVATE ${VLM_WARNINGS})
-target_compile_definitions(vlminst PRIVATE ${VLM_TARGET_WINVER})
-target_link_libraries(vlminst PRIVATE vlmlib)
-# Subsystem 4.0: the oldest that Windows 95 and NT 4 load as a new-style program.
-target_link_options(vlminst PRIVATE ${VLM_STATIC_LINK} -mwindows
-  -Wl,--major-subsystem-version,4,--minor-subsystem-version,0
-  -Wl,--major-os-version,4,--minor-os-version,0)
+
+if(VLM_PRODUCT_ONLY)
+  return()
+endif()
 
 # Test programs for Wine: GoogleTest built with the same toolchain.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -1,5 +1,5 @@
-# Cross toolchain: 32-bit Windows with the mingw-w64 posix-thread compilers
-# (GoogleTest needs std::thread, which the win32 thread model lacks).
+# Cross toolchain of the 32-bit test programs: the mingw-w64 posix-thread
+# compilers (GoogleTest needs std::thread, which the win32 thread model lacks).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)

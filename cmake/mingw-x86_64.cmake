@@ -1,5 +1,5 @@
-# Cross toolchain: 64-bit Windows, used to run the installer's sources under
-# 64-bit Wine where 32-bit x86 code cannot run.
+# Cross toolchain of the 64-bit test programs, posix-thread like the 32-bit
+# ones; machines that cannot run 32-bit x86 code run the sources this way.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev
           g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
-          wine wine64 wine32:i386 xvfb xauth x11-apps imagemagick python3 git)
+          wine wine64 wine32:i386 fonts-wine xvfb xauth x11-apps imagemagick python3 git
+          lzma-dev nsis)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

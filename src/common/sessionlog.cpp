@@ -78,7 +78,9 @@ void CutBack(const char *pszPath)
     }
     WriteBannerLines(-1, fpNew, pszPath);
     char szStamp[LOG_STAMP_SIZE];
-    fprintf(fpNew, "Log ajusted...\r\n%s\r\n\r\n", FormatTimeStamp(szStamp, sizeof szStamp));
+    fputs("Log ajusted...\r\n", fpNew);
+    fputs(FormatTimeStamp(szStamp, sizeof szStamp), fpNew);
+    fputs("\r\n\r\n", fpNew);
     char szPiece[LOG_CUT_PIECE];
     bool bCopying = false;
     while (fgets(szPiece, sizeof szPiece, fpOld)) {
@@ -86,7 +88,8 @@ void CutBack(const char *pszPath)
             bCopying = true;
         if (bCopying) {
             TrimEnd(szPiece);
-            fprintf(fpNew, "%s\r\n", szPiece);
+            fputs(szPiece, fpNew);
+            fputs("\r\n", fpNew);
         }
     }
     fclose(fpOld);

@@ -105,7 +105,13 @@ int FormatV(char *pszBuf, size_t nCapacity, const char *pszFormat, va_list args)
 {
     if (!pszBuf || nCapacity == 0)
         return -1;
+#ifdef _WIN32
+    // msvcrt's own: the C library emulation of the compiler's runtime would
+    // bring its wide-character layer and calls that the oldest Windows lack.
+    int n = _vsnprintf(pszBuf, nCapacity, pszFormat, args);
+#else
     int n = vsnprintf(pszBuf, nCapacity, pszFormat, args);
+#endif
     if (n < 0 || size_t(n) >= nCapacity) {
         pszBuf[nCapacity - 1] = '\0';
         return -1;

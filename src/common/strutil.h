@@ -3,10 +3,11 @@
 
 #include <cstdarg>
 #include <cstddef>
-#include <cstdio> // defines the mingw printf format name
 
+// On Windows the formatter is the system C library's, whose formats are
+// checked as such (no %zu, no %ll).
 #if defined(__MINGW32__)
-#define VLM_PRINTF(f, a) __attribute__((format(__MINGW_PRINTF_FORMAT, f, a)))
+#define VLM_PRINTF(f, a) __attribute__((format(ms_printf, f, a)))
 #elif defined(__GNUC__)
 #define VLM_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
@@ -30,7 +31,8 @@ bool StrStartsNoCase(const char *pszText, const char *pszPrefix);
 char AsciiUpper(char c);
 char AsciiLower(char c);
 
-// vsnprintf into a fixed buffer. Returns the length written, or -1 when the
+// vsnprintf (on Windows the system C library's _vsnprintf) into a fixed
+// buffer. Returns the length written, or -1 when the
 // text did not fit (the buffer then holds the cut text, terminated).
 int FormatN(char *pszBuf, size_t nCapacity, const char *pszFormat, ...) VLM_PRINTF(3, 4);
 int FormatV(char *pszBuf, size_t nCapacity, const char *pszFormat, va_list args);

@@ -9,6 +9,7 @@
 #include "../install/payload.h"
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
+#include "printers.h"
 
 namespace
 {
@@ -29,14 +30,14 @@ int AskAboutPermissions(HWND hOwner)
     }
 }
 
-// Returns 0 when the user chose Abort.
+// Returns 0 when the user chose Abort or the spooler named no driver folder.
 int WriteDriverFiles(const DriverVariantInfo &info, HWND hOwner)
 {
-    char szDriverDir[MAX_PATH] = "", szSubDir[MAX_PATH], szPath[MAX_PATH], szSub[8];
-    DWORD dwNeeded = 0;
-    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE *>(szDriverDir), MAX_PATH,
-                               &dwNeeded);
-    TrimEndBackslash(szDriverDir);
+    // The folder of the variant's own environment: a 32-bit installer on
+    // 64-bit Windows would otherwise be given the x86 one.
+    char szDriverDir[MAX_PATH], szSubDir[MAX_PATH], szPath[MAX_PATH], szSub[8];
+    if (!SpoolerDriverDirectory(hOwner, info.pszEnvironment, szDriverDir, sizeof szDriverDir))
+        return 0;
     FormatN(szSub, sizeof szSub, "%i", info.nVersion);
     JoinPath(szSubDir, sizeof szSubDir, szDriverDir, szSub);
     CreateDirectoryA(szSubDir, nullptr);

@@ -14,6 +14,7 @@
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
 #include "driver_variants.h"
+#include "printers.h"
 
 namespace
 {
@@ -67,16 +68,15 @@ bool WriteAll(int fd, const char *pData, int nLength)
 }
 
 // The KX_PN_NT.DLL copies of both NT procedures, and the empty .drv marker.
-int WriteNtDriverFiles(const char *pszSysDir)
+int WriteNtDriverFiles(HWND hOwner, const char *pszSysDir)
 {
-    char szPath[MAX_PATH], szDriverDir[MAX_PATH] = "";
+    char szPath[MAX_PATH], szDriverDir[MAX_PATH];
     JoinPath(szPath, sizeof szPath, pszSysDir, "KX_PN_NT.DLL");
     if (!ExtractPayload(167, szPath, 1))
         return 0;
-    DWORD dwNeeded = 0;
-    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE *>(szDriverDir),
-                               sizeof szDriverDir, &dwNeeded);
-    TrimEndBackslash(szDriverDir);
+    // The NT driver is an x86 one, whatever process installs it.
+    if (!SpoolerDriverDirectory(hOwner, "Windows NT x86", szDriverDir, sizeof szDriverDir))
+        return 0;
     JoinPath(szPath, sizeof szPath, szDriverDir, "KX_PN_NT.DLL");
     if (!ExtractPayload(167, szPath, 1))
         return 0;
@@ -210,7 +210,7 @@ int Win9xProcedure(HWND hOwner, const char *pszSysDir)
 
 int Nt4Procedure(HWND hOwner, const char *pszSysDir)
 {
-    if (!WriteNtDriverFiles(pszSysDir))
+    if (!WriteNtDriverFiles(hOwner, pszSysDir))
         return 0;
     char szInf[MAX_PATH];
     InfFolderPath(szInf, sizeof szInf, "NTPRINT.INF");
@@ -225,7 +225,7 @@ int Nt4Procedure(HWND hOwner, const char *pszSysDir)
 
 int Nt35Procedure(HWND hOwner, const char *pszSysDir)
 {
-    if (!WriteNtDriverFiles(pszSysDir))
+    if (!WriteNtDriverFiles(hOwner, pszSysDir))
         return 0;
     char szInf[MAX_PATH];
     JoinPath(szInf, sizeof szInf, pszSysDir, "PRINTER.INF");

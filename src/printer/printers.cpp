@@ -1,8 +1,14 @@
 // Printers of the spooler by name.
 #include "printers.h"
 
-#include <windows.h>
 #include <winspool.h>
+
+#include <cstring>
+
+#include "../common/makepath.h"
+#include "../common/sessionlog.h"
+#include "../common/strutil.h"
+#include "../shell/msgbox.h"
 
 int DeletePrinterByName(const char *pszName)
 {
@@ -13,4 +19,37 @@ int DeletePrinterByName(const char *pszName)
     int nResult = DeletePrinter(hPrinter) ? 1 : 0;
     ClosePrinter(hPrinter);
     return nResult;
+}
+
+bool SpoolerDriverDirectory(HWND hOwner, const char *pszEnvironment, char *pszDir, size_t nCapacity)
+{
+    char szDir[MAX_PATH + 1] = "";
+    DWORD dwNeeded = 0;
+    SetLastError(0);
+    BOOL bAnswered =
+        GetPrinterDriverDirectoryA(nullptr, const_cast<char *>(pszEnvironment), 1,
+                                   reinterpret_cast<BYTE *>(szDir), MAX_PATH, &dwNeeded);
+    DWORD dwError = GetLastError();
+    TrimEndBackslash(szDir);
+    // Only a full path will do: an empty or relative answer would put the
+    // driver files where nothing looks for them. The spooler makes an
+    // environment's folder when it first needs it, so a missing one is made.
+    bool bFullPath = AsciiUpper(szDir[0]) >= 'A' && AsciiUpper(szDir[0]) <= 'Z' &&
+                     szDir[1] == ':' && szDir[2] == '\\';
+    if (bAnswered && bFullPath && strlen(szDir) < nCapacity &&
+        (FolderExists(szDir) || MakePath(hOwner, szDir, false))) {
+        StrCopyN(pszDir, szDir, nCapacity);
+        return true;
+    }
+    char szErr[512];
+    FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
+    const char *pszEnv = pszEnvironment ? pszEnvironment : "this computer";
+    WriteSessionLog(1, 1, "GetPrinterDriverDirectory [%s] gave no usable folder [%s]\r\n%s", pszEnv,
+                    szDir, szErr);
+    ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
+                 "The print spooler did not name its printer driver folder for %s.\n%s\n\n"
+                 "The driver of the [Quandermill Print to Fax] can not be installed. Please "
+                 "make sure that the Print Spooler service is running, then install %s again.",
+                 pszEnv, szErr, PRODUCT_NAME);
+    return false;
 }

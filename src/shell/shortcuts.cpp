@@ -17,25 +17,35 @@ namespace
 const char SHELL_FOLDERS_KEY[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-typedef BOOL(WINAPI *SHGetSpecialFolderPathFn)(HWND, LPSTR, int, BOOL);
+// The shell's folder functions are looked up at run time: shells before
+// Internet Explorer 4 lack the path one, and the shell of NT 3.51 has none.
+template <typename T> T ShellFunction(const char *pszName)
+{
+    static HMODULE s_hShell = LoadLibraryA("shell32.dll");
+    return s_hShell
+               ? reinterpret_cast<T>(reinterpret_cast<void *>(GetProcAddress(s_hShell, pszName)))
+               : nullptr;
+}
 
-// Looked up at run time: shells before Internet Explorer 4 lack it.
 bool ShellFolderByPath(HWND hOwner, int nFolder, char *pszPath)
 {
-    HMODULE hShell = GetModuleHandleA("shell32");
-    auto pfn = reinterpret_cast<SHGetSpecialFolderPathFn>(
-        reinterpret_cast<void *>(GetProcAddress(hShell, "SHGetSpecialFolderPathA")));
+    auto pfn = ShellFunction<BOOL(WINAPI *)(HWND, LPSTR, int, BOOL)>("SHGetSpecialFolderPathA");
     return pfn && pfn(hOwner, pszPath, nFolder, FALSE);
 }
 
 bool ShellFolderByItemList(HWND hOwner, int nFolder, char *pszPath)
 {
+    auto pfnLocation =
+        ShellFunction<HRESULT(WINAPI *)(HWND, int, LPITEMIDLIST *)>("SHGetSpecialFolderLocation");
+    auto pfnPath = ShellFunction<BOOL(WINAPI *)(LPCITEMIDLIST, LPSTR)>("SHGetPathFromIDListA");
+    auto pfnMalloc = ShellFunction<HRESULT(WINAPI *)(IMalloc **)>("SHGetMalloc");
     LPITEMIDLIST pidl = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(hOwner, nFolder, &pidl)) || !pidl)
+    if (!pfnLocation || !pfnPath || !pfnMalloc || FAILED(pfnLocation(hOwner, nFolder, &pidl)) ||
+        !pidl)
         return false;
-    bool bOk = SHGetPathFromIDListA(pidl, pszPath) != FALSE;
+    bool bOk = pfnPath(pidl, pszPath) != FALSE;
     IMalloc *pMalloc = nullptr;
-    if (SUCCEEDED(SHGetMalloc(&pMalloc))) {
+    if (SUCCEEDED(pfnMalloc(&pMalloc))) {
         pMalloc->Free(pidl);
         pMalloc->Release();
     }

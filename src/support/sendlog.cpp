@@ -7,8 +7,6 @@
 // dispatching messages while it waits.
 #include "sendlog.h"
 
-#include <winsock.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +16,7 @@
 #include "../shell/settings.h"
 #include "../shell/waits.h"
 #include "formpost.h"
+#include "winsock_api.h"
 
 std::atomic<DWORD> dwSendThreadId{0};
 std::atomic<HANDLE> hSendThread{nullptr};
@@ -28,6 +27,11 @@ namespace
 
 constexpr int ATTEMPTS = 3;
 constexpr DWORD REPLY_WAIT_MS = 10000;
+// Each attempt's connect, and its sending, end at a deadline of their own: a
+// host that never answers, or a server that takes the connection and never
+// reads, must not hold the sender for good.
+constexpr DWORD CONNECT_WAIT_MS = 10000;
+constexpr DWORD SEND_WAIT_MS = 10000;
 constexpr int PIECE = 4096;
 
 struct HandOver {
@@ -44,19 +48,49 @@ void EndSender()
     dwSendThreadId.store(0, std::memory_order_release);
 }
 
-// Waits for a reply that thanks the sender, looking without reading it out.
-bool AwaitThanks(SOCKET s)
+// Waits until the socket can be written (a connect has ended or there is
+// room to send) or the deadline has passed. False on the deadline or an
+// error of the socket.
+bool AwaitWritable(const WinsockApi &ws, SOCKET s, DWORD dwDeadline)
 {
-    u_long lNonBlocking = 1;
-    ioctlsocket(s, FIONBIO, &lNonBlocking);
+    long nLeft = long(dwDeadline - GetTickCount());
+    if (nLeft <= 0)
+        return false;
+    fd_set writable = {1, {s}}, failed = {1, {s}};
+    timeval tv = {nLeft / 1000, (nLeft % 1000) * 1000};
+    if (ws.pSelect(0, nullptr, &writable, &failed, &tv) <= 0 || failed.fd_count)
+        return false;
+    int nError = 0, nSize = sizeof nError;
+    return ws.pGetSockOpt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&nError), &nSize) ==
+               0 &&
+           nError == 0;
+}
+
+// Sends all bytes before the deadline, in pieces of at most PIECE bytes.
+bool SendAll(const WinsockApi &ws, SOCKET s, const char *pData, size_t nSize, DWORD dwDeadline)
+{
+    for (size_t nSent = 0; nSent < nSize;) {
+        int nPiece = int(nSize - nSent < PIECE ? nSize - nSent : PIECE);
+        int n = ws.pSend(s, pData + nSent, nPiece, 0);
+        if (n > 0)
+            nSent += size_t(n);
+        else if (!AwaitWritable(ws, s, dwDeadline))
+            return false;
+    }
+    return true;
+}
+
+// Waits for a reply that thanks the sender, looking without reading it out.
+bool AwaitThanks(const WinsockApi &ws, SOCKET s)
+{
     static char s_szReply[PIECE + 1];
     DWORD dwStart = GetTickCount();
     do {
         PumpWait(256);
-        int n = recv(s, s_szReply, PIECE, MSG_PEEK);
+        int n = ws.pRecv(s, s_szReply, PIECE, MSG_PEEK);
         if (n > 10) {
             PumpWait(200);
-            n = recv(s, s_szReply, PIECE, MSG_PEEK);
+            n = ws.pRecv(s, s_szReply, PIECE, MSG_PEEK);
             s_szReply[n > 0 ? n : 0] = '\0';
             TrimEnd(s_szReply);
             if (ReplyThanks(s_szReply))
@@ -66,32 +100,32 @@ bool AwaitThanks(SOCKET s)
     return false;
 }
 
-bool PostOnce(const char *pszHeader, const char *pszBody, size_t nBody)
+// The socket is non-blocking from the start, so that the connect and every
+// send can be given up at their deadlines.
+bool PostOnce(const WinsockApi &ws, const char *pszHeader, const char *pszBody, size_t nBody)
 {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    SOCKET s = ws.pSocket(AF_INET, SOCK_STREAM, 0);
     if (s == INVALID_SOCKET)
         return false;
     bool bThanked = false;
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(SUPPORT_PORT);
-    const hostent *pHost = gethostbyname(pszSupportHost);
-    if (pHost && pHost->h_addr_list[0]) {
+    addr.sin_port = u_short((SUPPORT_PORT >> 8) | ((SUPPORT_PORT & 0xFF) << 8));
+    u_long lNonBlocking = 1;
+    const hostent *pHost = ws.pGetHostByName(pszSupportHost);
+    if (pHost && pHost->h_addr_list[0] && ws.pIoctlSocket(s, FIONBIO, &lNonBlocking) == 0) {
         memcpy(&addr.sin_addr, pHost->h_addr_list[0], sizeof addr.sin_addr);
-        int nHeader = int(strlen(pszHeader));
-        if (connect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 &&
-            send(s, pszHeader, nHeader, 0) == nHeader) {
-            for (size_t nSent = 0; nSent < nBody;) {
-                int nPiece = int(nBody - nSent < PIECE ? nBody - nSent : PIECE);
-                int n = send(s, pszBody + nSent, nPiece, 0);
-                if (n <= 0)
-                    break;
-                nSent += size_t(n);
-            }
-            bThanked = AwaitThanks(s);
+        // A non-blocking connect reports "would block" and ends later.
+        ws.pConnect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        DWORD dwSendDeadline = GetTickCount() + CONNECT_WAIT_MS;
+        if (AwaitWritable(ws, s, dwSendDeadline)) {
+            dwSendDeadline = GetTickCount() + SEND_WAIT_MS;
+            if (SendAll(ws, s, pszHeader, strlen(pszHeader), dwSendDeadline) &&
+                SendAll(ws, s, pszBody, nBody, dwSendDeadline))
+                bThanked = AwaitThanks(ws, s);
         }
     }
-    closesocket(s);
+    ws.pCloseSocket(s);
     return bThanked;
 }
 
@@ -124,8 +158,9 @@ DWORD WINAPI SendLogThread(LPVOID)
     BuildFormBody(pszBody, nCapacity, fields, s_szInfo);
     size_t nBody = strlen(pszBody);
     FormatRequestHeader(s_szHeader, sizeof s_szHeader, pszSupportHost, nBody);
+    const WinsockApi &ws = *LoadWinsock();
     for (int i = 0; i < ATTEMPTS; i++)
-        if (PostOnce(s_szHeader, pszBody, nBody))
+        if (PostOnce(ws, s_szHeader, pszBody, nBody))
             break;
     free(pszBody);
     EndSender();
@@ -139,11 +174,12 @@ int StartNetworking()
     static int s_bStarted = 0;
     if (s_bStarted)
         return 1;
+    const WinsockApi *pWs = LoadWinsock();
     WSADATA wsa;
-    if (WSAStartup(MAKEWORD(1, 1), &wsa) != 0)
+    if (!pWs || pWs->pWSAStartup(MAKEWORD(1, 1), &wsa) != 0)
         return 0;
     if (wsa.wVersion != MAKEWORD(1, 1)) {
-        WSACleanup();
+        pWs->pWSACleanup();
         return 0;
     }
     s_bStarted = 1;

@@ -29,15 +29,22 @@ void RelaunchUninstall(HWND hMainWnd)
     InstallSettingsRecord &s = InstallSettings;
     PumpWait(128);
     StrCopyN(s.szSourceDir, s.szThisComputersDir, sizeof s.szSourceDir);
+    // Windows 95, 98 and NT 4 shells know no local application data
+    // folder: the temporary folder serves there.
     char szFolder[MAX_PATH] = "";
-    if (!ShellFolderPath(hMainWnd, FOLDER_LOCAL_APPDATA, szFolder)) {
+    if (ShellFolderPath(hMainWnd, FOLDER_LOCAL_APPDATA, szFolder)) {
+        TrimEndBackslash(szFolder);
+        FormatN(s.szWorkDir, sizeof s.szWorkDir, "%s\\TEMP\\vlmr", szFolder);
+    } else if (DWORD dwLength = GetTempPathA(sizeof szFolder, szFolder);
+               dwLength && dwLength < sizeof szFolder) {
+        TrimEndBackslash(szFolder);
+        FormatN(s.szWorkDir, sizeof s.szWorkDir, "%s\\vlmr", szFolder);
+    } else {
         ShowMessage(hMainWnd, "Unable to access a folder to install into.", CAPTION_PRODUCT,
                     MB_OK | MB_ICONINFORMATION);
         EndDialog(hMainWnd, IDCANCEL);
         return;
     }
-    TrimEndBackslash(szFolder);
-    FormatN(s.szWorkDir, sizeof s.szWorkDir, "%s\\TEMP\\vlmr", szFolder);
     MakePath(hMainWnd, s.szWorkDir, true);
     char szTarget[MAX_PATH], szSource[MAX_PATH];
     FormatN(szTarget, sizeof szTarget, "%s\\%s", s.szWorkDir, INSTALLER_EXE);

@@ -8,7 +8,7 @@ add_library(winebench STATIC ${CMAKE_SOURCE_DIR}/tests/wine/lib/windriver.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/formserver.cpp)
 target_include_directories(winebench PUBLIC ${CMAKE_SOURCE_DIR}/tests/wine/lib)
 target_compile_options(winebench PRIVATE ${VLM_WARNINGS})
-target_link_libraries(winebench PUBLIC gtest vlmlib winspool advapi32)
+target_link_libraries(winebench PUBLIC gtest vlmlib winspool advapi32 ws2_32)
 target_compile_definitions(winebench PUBLIC WINVER=0x0601 _WIN32_WINNT=0x0601)
 # The payload sources, for byte-for-byte checks (Wine's drive Z: is /).
 target_compile_definitions(winebench PUBLIC "VLM_TEST_PAYLOAD_DIR=\"Z:${VLM_PAYLOAD_DIR}\"")

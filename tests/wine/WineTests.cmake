@@ -33,5 +33,14 @@ foreach(kind 64 32)
   endforeach()
 endforeach()
 
+# The shipped image, import by import; and the check itself, which must
+# refuse a test program built with the posix-thread runtime.
+set(VLM_PE_CHECK ${CMAKE_SOURCE_DIR}/tests/pe/check_image.py i686-w64-mingw32-objdump)
 add_test(NAME product.pe_image
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/check_pe.sh ${CMAKE_BINARY_DIR}/win_i686/bin/vlminst.exe)
+  COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/vlminst.exe
+          ${CMAKE_SOURCE_DIR}/tests/pe/product_imports.tsv)
+add_test(NAME product.pe_check_refuses
+  COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/wine_test_platform.exe
+          ${CMAKE_SOURCE_DIR}/tests/pe/product_imports.tsv)
+set_tests_properties(product.pe_check_refuses PROPERTIES
+  PASS_REGULAR_EXPRESSION "FAIL: kernel32.dll [A-Za-z0-9]+: not in")

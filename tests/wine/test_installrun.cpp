@@ -51,6 +51,7 @@ TEST_F(InstallRun, PayloadEmbeddedAsCatalogued)
 // The template: texts fit in the dialog's font, nothing overlaps.
 TEST_F(InstallRun, DialogLayout)
 {
+    ASSERT_EQ(MissingWineFonts(), "");
     EXPECT_EQ(RunAndCapture(BinDir() + "\\" + INSTALL_PROBE, "layout"), "layout: 0 problems\r\n");
 }
 
@@ -184,7 +185,7 @@ TEST_F(InstallRun, LockedDriverFileIsKept)
     MakeFolders(INSTALL_DIR + "\\printfax\\i386");
     const std::string dll = INSTALL_DIR + "\\printfax\\i386\\qmwlhfax.dll";
     WriteFileBytes(dll, "loaded driver");
-    const std::string spooled = DriverDir() + "\\amd64fax.dll";
+    const std::string spooled = DriverDir("Windows x64") + "\\amd64fax.dll";
     WriteFileBytes(spooled, "loaded by the spooler");
     HANDLE h1 = CreateFileA(dll.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     HANDLE h2 = CreateFileA(spooled.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -195,7 +196,7 @@ TEST_F(InstallRun, LockedDriverFileIsKept)
     EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
     EXPECT_EQ(ReadFileBytes(dll), "loaded driver");
     EXPECT_EQ(ReadFileBytes(spooled), "loaded by the spooler");
-    ExpectPayloadAt(161, DriverDir() + "\\3\\amd64fax.dll");
+    ExpectPayloadAt(161, DriverDir("Windows x64") + "\\3\\amd64fax.dll");
     ExpectDriverKey("CurrentControlSet", VariantVistaX64V3);
     EXPECT_EQ(IniValue("Configure", "WantToolTip"), "1");
 }

@@ -680,6 +680,7 @@ std::vector<std::pair<std::string, RECT>> ControlRects(HWND hDlg)
 // The templates in vlminst.exe: every button text fits, no two controls overlap.
 TEST(ModemTemplates, TextsFitAndNothingOverlaps)
 {
+    ASSERT_EQ(MissingWineFonts(), "");
     HMODULE hExe = LoadLibraryExA(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(hExe, nullptr);
     for (int nId : {200, 209}) {

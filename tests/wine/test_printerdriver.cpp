@@ -87,7 +87,8 @@ TEST_F(PrinterDriver, Nt40EditsNtprintInf)
     const std::string inf = WinDir() + "\\inf\\NTPRINT.INF";
     WriteFileBytes(inf, "[Version]\r\nSignature=\"$Windows NT$\"\r\n\r\n[Manufacturer]\r\n"
                         "\"Agfa\"\r\n\"Zebra\"\r\n\r\n[Agfa]\r\n\"Agfa 9000\"=agfa.ppd\r\n");
-    CreateDirectoryA((DriverDir() + "\\1").c_str(), nullptr); // the spooler's, on NT 4
+    CreateDirectoryA((DriverDir("Windows NT x86") + "\\1").c_str(),
+                     nullptr); // the spooler's, on NT 4
     for (int nRun = 1; nRun <= 2; nRun++) {
         SCOPED_TRACE(nRun);
         RunResult r = RunInstall("nt40", "bits=32");
@@ -97,8 +98,8 @@ TEST_F(PrinterDriver, Nt40EditsNtprintInf)
         ExpectNtFiles(true);
         EXPECT_TRUE(DriverKeysPresent().empty());
         ExpectPayloadAt(167, SysDir() + "\\KX_PN_NT.DLL");
-        ExpectPayloadAt(167, DriverDir() + "\\KX_PN_NT.DLL");
-        ExpectPayloadAt(167, DriverDir() + "\\1\\KX_PN_NT.DLL");
+        ExpectPayloadAt(167, DriverDir("Windows NT x86") + "\\KX_PN_NT.DLL");
+        ExpectPayloadAt(167, DriverDir("Windows NT x86") + "\\1\\KX_PN_NT.DLL");
         EXPECT_EQ(ReadFileBytes(SysDir() + "\\kx_pn_nt.drv"), "");
         std::string text = ReadFileBytes(inf);
         EXPECT_NE(text.find("[Manufacturer]\r\n\"Quandermill\"\r\n\"Agfa\"\r\n\"Zebra\"\r\n"),
@@ -121,7 +122,7 @@ TEST_F(PrinterDriver, Nt40EditsNtprintInf)
 TEST_F(PrinterDriver, Nt40On64BitWindowsAlsoRegistersX64)
 {
     WriteFileBytes(WinDir() + "\\inf\\NTPRINT.INF", "[Manufacturer]\r\n\"Agfa\"\r\n");
-    CreateDirectoryA((DriverDir() + "\\1").c_str(), nullptr);
+    CreateDirectoryA((DriverDir("Windows NT x86") + "\\1").c_str(), nullptr);
     RunResult r = RunInstall("nt40", "");
     EXPECT_EQ(r.dwExit, 1u);
     ExpectNtFiles(false);
@@ -138,7 +139,7 @@ TEST_F(PrinterDriver, Nt40WithoutVersion1FolderStops)
     RunResult r = RunInstall("nt40", "bits=32");
     EXPECT_EQ(r.dwExit, 2u);
     ASSERT_EQ(r.boxes.size(), 1u);
-    std::string path = DriverDir() + "\\1\\KX_PN_NT.DLL";
+    std::string path = DriverDir("Windows NT x86") + "\\1\\KX_PN_NT.DLL";
     EXPECT_EQ(r.boxes[0], "Copying to:\n" + path + "\nThe file could not be copied.\n\no Is " +
                               path + " in use?\no Is your disk full?\n");
     EXPECT_FALSE(FileExists(INSTALL_DIR + "\\vlmr.exe"));
@@ -149,7 +150,7 @@ TEST_F(PrinterDriver, Nt351EditsPrinterInf)
 {
     WriteFileBytes(SysDir() + "\\PRINTER.INF",
                    "[Options]\r\n\"HP LaserJet\"=rasddui, hppcl, rasdd\r\n");
-    CreateDirectoryA((DriverDir() + "\\1").c_str(), nullptr);
+    CreateDirectoryA((DriverDir("Windows NT x86") + "\\1").c_str(), nullptr);
     RunResult r = RunInstall("nt351", "bits=32");
     EXPECT_EQ(r.dwExit, 1u);
     EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
@@ -157,7 +158,7 @@ TEST_F(PrinterDriver, Nt351EditsPrinterInf)
     ExpectNtFiles(false);
     EXPECT_TRUE(DriverKeysPresent().empty());
     ExpectPayloadAt(167, SysDir() + "\\KX_PN_NT.DLL");
-    ExpectPayloadAt(167, DriverDir() + "\\1\\KX_PN_NT.DLL");
+    ExpectPayloadAt(167, DriverDir("Windows NT x86") + "\\1\\KX_PN_NT.DLL");
     std::string text = ReadFileBytes(SysDir() + "\\PRINTER.INF");
     EXPECT_NE(text.find("[Options]\r\n\"HP LaserJet\"=rasddui, hppcl, rasdd\r\n"
                         "\"Quandermill NT Print to Fax\"=rasddui, kx_pn_nt, rasdd\r\n"),
@@ -245,7 +246,7 @@ TEST_F(PrinterDriver, Win98ReadOnlyMsprintInfKeepsItsManufacturers)
 // and the keys.
 TEST_F(PrinterDriver, PermissionsQuestionOnVista)
 {
-    const std::string blocked = DriverDir() + "\\printfax.inf";
+    const std::string blocked = DriverDir("Windows x64") + "\\printfax.inf";
     const std::string copyText = "Copying to:\n" + blocked +
                                  "\nThe file could not be copied.\n\no Is " + blocked +
                                  " in use?\no Is your disk full?\n";
@@ -261,8 +262,8 @@ TEST_F(PrinterDriver, PermissionsQuestionOnVista)
         EXPECT_EQ(permissions.substr(0, 22), "Permissions Problems\n\n");
         for (int i = 2; i <= 4; i++)
             EXPECT_EQ(r.boxes[i], permissions);
-        ExpectPayloadAt(161, DriverDir() + "\\amd64fax.dll");
-        ExpectPayloadAt(158, DriverDir() + "\\3\\printfax.inf");
+        ExpectPayloadAt(161, DriverDir("Windows x64") + "\\amd64fax.dll");
+        ExpectPayloadAt(158, DriverDir("Windows x64") + "\\3\\printfax.inf");
         ExpectDriverKey("CurrentControlSet", VariantVistaX64V3);
         RegValue port;
         EXPECT_TRUE(ReadRegValue(PORTS_KEY, "C:\\qmfax\\fax", &port));
@@ -274,8 +275,8 @@ TEST_F(PrinterDriver, PermissionsQuestionOnVista)
         EXPECT_EQ(r.dwExit, 1u); // the variant's failure does not end the run
         ASSERT_EQ(r.boxes.size(), 2u);
         EXPECT_EQ(r.boxes[1], permissions);
-        EXPECT_FALSE(FileExists(DriverDir() + "\\3\\printfax.inf"));
-        EXPECT_FALSE(FileExists(DriverDir() + "\\amd64fax.dll"));
+        EXPECT_FALSE(FileExists(DriverDir("Windows x64") + "\\3\\printfax.inf"));
+        EXPECT_FALSE(FileExists(DriverDir("Windows x64") + "\\amd64fax.dll"));
         EXPECT_TRUE(DriverKeysPresent().empty());
         RegValue port;
         EXPECT_FALSE(ReadRegValue(PORTS_KEY, "C:\\qmfax\\fax", &port));

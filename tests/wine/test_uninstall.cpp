@@ -180,6 +180,45 @@ TEST_F(Uninstall, FileInUseStopsTheTreeButNotTheUninstall)
     EXPECT_TRUE(FileExists(DIR + "\\vlmr.ini"));
 }
 
+// Windows 95, 98 and NT 4 know no local application data folder: the
+// uninstaller copy goes to the temporary folder. Here the shell's lookup is
+// made to fail for real: the user's folder setting names a missing drive.
+TEST_F(Uninstall, TemporaryFolderWhenTheShellKnowsNoLocalAppData)
+{
+    // The user's folder settings, put back however the case ends.
+    struct Setting {
+        Setting(std::string k, DWORD dw) : key(std::move(k)), dwType(dw)
+        {
+            bRead = ReadRegString(HKEY_CURRENT_USER, key, "Local AppData", &data);
+        }
+        std::string key, data;
+        DWORD dwType;
+        bool bRead;
+        ~Setting()
+        {
+            if (bRead)
+                WriteRegString(HKEY_CURRENT_USER, key, "Local AppData", data, dwType);
+        }
+    };
+    const std::string explorer = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\";
+    Setting user{explorer + "User Shell Folders", REG_EXPAND_SZ};
+    Setting shell{explorer + "Shell Folders", REG_SZ};
+    ASSERT_TRUE(user.bRead && shell.bRead);
+    char szTemp[MAX_PATH];
+    GetTempPathA(sizeof szTemp, szTemp);
+    const std::string copy = std::string(szTemp) + "vlmr\\vlminst.exe";
+    DeleteFileA(copy.c_str());
+    PrepareInstallation();
+    for (const Setting *p : {&user, &shell})
+        WriteRegString(HKEY_CURRENT_USER, p->key, "Local AppData", "Q:\\nowhere");
+
+    Process p = StartProcess(DIR + "\\vlminst.exe", "UnInstall", "C:\\");
+    // The copy started: no "Unable to access a folder" came first.
+    EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDNO), ASK);
+    EXPECT_TRUE(FileExists(copy));
+    EXPECT_TRUE(FileExists(DIR + "\\data\\faxcover.pcx"));
+}
+
 TEST_F(Uninstall, MissingInstallerCopy)
 {
     MakeFolders(DIR);

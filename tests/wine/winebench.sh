@@ -26,6 +26,16 @@ can_run_32() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
 
 unmap_com1() { rm -f "$prefix/dosdevices/com1"; }
 
+# Wine's stand-ins for the dialog fonts (MS Sans Serif, Tahoma) come with the
+# package fonts-wine, but this Wine does not load them from its data folder:
+# the prefix gets them in its own Fonts folder. Without them the checks that
+# measure text say so.
+install_wine_fonts() {
+    local fonts=/usr/share/wine/fonts
+    [ -d "$fonts" ] && cp -u "$fonts"/*.ttf "$fonts"/*.fon "$1/drive_c/windows/Fonts/" 2>/dev/null
+    return 0
+}
+
 case "$cmd" in
 setup)
     if [ "$kind" = 32 ] && ! can_run_32; then
@@ -42,6 +52,7 @@ setup)
         touch "$prefix/.bench-ready"
     fi
     unmap_com1
+    install_wine_fonts "$prefix"
     # Drive M: for cases that need a second drive, and a temporary file that
     # fails every write (it is /dev/full) for the profile writer.
     mkdir -p "$root/drive_m$kind/full"

@@ -248,13 +248,13 @@ bool ReadRegString(HKEY hRoot, const std::string &key, const std::string &value,
 }
 
 void WriteRegString(HKEY hRoot, const std::string &key, const std::string &value,
-                    const std::string &data)
+                    const std::string &data, DWORD dwType)
 {
     HKEY hKey;
     if (RegCreateKeyExA(hRoot, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey,
                         nullptr) != ERROR_SUCCESS)
         throw DriverError("cannot create registry key " + key);
-    RegSetValueExA(hKey, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(data.c_str()),
+    RegSetValueExA(hKey, value.c_str(), 0, dwType, reinterpret_cast<const BYTE *>(data.c_str()),
                    DWORD(data.size() + 1));
     RegCloseKey(hKey);
 }
@@ -350,4 +350,31 @@ bool EndStartedInstaller(DWORD dwTimeoutMs)
     } catch (const DriverError &) {
         return false;
     }
+}
+
+static int CALLBACK NoteFace(const LOGFONTA *, const TEXTMETRICA *, DWORD, LPARAM lParam)
+{
+    *reinterpret_cast<bool *>(lParam) = true;
+    return 0;
+}
+
+std::string MissingWineFonts()
+{
+    std::string missing;
+    HDC hdc = GetDC(nullptr);
+    for (const char *pszFace : {"MS Sans Serif", "Tahoma"}) {
+        LOGFONTA lf = {};
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lstrcpynA(lf.lfFaceName, pszFace, LF_FACESIZE);
+        bool bFound = false;
+        EnumFontFamiliesExA(hdc, &lf, NoteFace, reinterpret_cast<LPARAM>(&bFound), 0);
+        if (!bFound)
+            missing += std::string(missing.empty() ? "" : ", ") + pszFace;
+    }
+    ReleaseDC(nullptr, hdc);
+    if (missing.empty())
+        return "";
+    return "Wine has no font " + missing +
+           ": install Wine's own fonts (Debian package fonts-wine); text measured in a "
+           "substitute font is wider and the layout figures would be wrong";
 }

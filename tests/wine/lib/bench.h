@@ -59,7 +59,7 @@ void MakeFolders(const std::string &path);
 bool ReadRegString(HKEY hRoot, const std::string &key, const std::string &value,
                    std::string *pData);
 void WriteRegString(HKEY hRoot, const std::string &key, const std::string &value,
-                    const std::string &data);
+                    const std::string &data, DWORD dwType = REG_SZ);
 void DeleteRegValue(HKEY hRoot, const std::string &key, const std::string &value);
 void DeleteRegTree(HKEY hRoot, const std::string &key);
 
@@ -78,3 +78,8 @@ DWORD EndProcessOfWindow(HWND hWnd);
 // the main window "Velmora Installation": ends that process. False when no
 // such window came within the time.
 bool EndStartedInstaller(DWORD dwTimeoutMs = 15000);
+
+// Checks that measure dialog text need Wine's own stand-ins for the dialog
+// fonts (Debian package fonts-wine); without them Wine measures in a wider
+// substitute. Empty when they are there, else what is missing and why.
+std::string MissingWineFonts();

@@ -41,12 +41,13 @@ std::string WinDir()
     return sz;
 }
 
-std::string DriverDir()
+std::string DriverDir(const char *pszEnvironment)
 {
-    char sz[MAX_PATH] = "";
-    DWORD dw = 0;
-    GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE *>(sz), sizeof sz, &dw);
-    return sz;
+    std::string env = pszEnvironment;
+    const char *pszFolder = env == "Windows x64"    ? "x64"
+                            : env == "Windows IA64" ? "ia64"
+                                                    : "w32x86";
+    return SysDir() + "\\spool\\drivers\\" + pszFolder;
 }
 
 std::string PayloadBytes(int nId)
@@ -183,16 +184,18 @@ void CleanUpInstall()
                 DeleteRegTree(HKEY_LOCAL_MACHINE,
                               DriverKey("CurrentControlSet", pszEnv, n, pszName));
     DeleteRegValue(HKEY_LOCAL_MACHINE, PORTS_KEY, "C:\\qmfax\\fax");
-    std::string driverDir = DriverDir();
-    for (const char *pszSub : {"", "\\1", "\\2", "\\3"})
-        for (const char *pszFile : DRIVER_FILES) {
-            std::string path = driverDir + pszSub + "\\" + pszFile;
-            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(path.c_str());
-            RemoveDirectoryA(path.c_str()); // a folder put there by a case
-        }
-    RemoveDirectoryA((driverDir + "\\1").c_str());
-    RemoveDirectoryA((driverDir + "\\2").c_str());
+    for (const char *pszEnv : ENVIRONMENTS) {
+        std::string driverDir = DriverDir(pszEnv);
+        for (const char *pszSub : {"", "\\1", "\\2", "\\3"})
+            for (const char *pszFile : DRIVER_FILES) {
+                std::string path = driverDir + pszSub + "\\" + pszFile;
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path.c_str());
+                RemoveDirectoryA(path.c_str()); // a folder put there by a case
+            }
+        RemoveDirectoryA((driverDir + "\\1").c_str());
+        RemoveDirectoryA((driverDir + "\\2").c_str());
+    }
     for (const char *pszFile : SYSTEM_FILES)
         DeleteFileA((SysDir() + "\\" + pszFile).c_str());
     for (const char *pszFile : {"MSPRINT.INF", "MSPRINT.tmp", "NTPRINT.INF", "NTPRINT.tmp"}) {
@@ -321,11 +324,18 @@ void ExpectNtFiles(bool bPresent)
 
 void ExpectDriverDirFiles(const DriverVariantInfo &info)
 {
-    std::string sub = DriverDir() + "\\" + std::to_string(info.nVersion);
+    std::string dir = DriverDir(info.pszEnvironment);
+    std::string sub = dir + "\\" + std::to_string(info.nVersion);
     for (int i = 0; i < info.nFiles; i++) {
         const char *pszName = FindPayload(info.anFileIds[i])->pszFileName;
-        ExpectPayloadAt(info.anFileIds[i], DriverDir() + "\\" + pszName);
+        ExpectPayloadAt(info.anFileIds[i], dir + "\\" + pszName);
         ExpectPayloadAt(info.anFileIds[i], sub + "\\" + pszName);
+        for (const char *pszEnv : ENVIRONMENTS) {
+            if (strcmp(pszEnv, info.pszEnvironment) != 0) {
+                EXPECT_FALSE(FileExists(DriverDir(pszEnv) + "\\" + pszName))
+                    << pszName << " also in " << pszEnv;
+            }
+        }
     }
 }
 

@@ -18,8 +18,11 @@ extern const char PORTS_KEY[];
 
 std::string SysDir();
 std::string WinDir();
-// The spooler's driver directory, as this (64-bit) process sees it.
-std::string DriverDir();
+// The spooler's driver folder of an environment ("Windows NT x86", "Windows
+// x64", "Windows IA64"): spool\drivers\w32x86, x64 or ia64 of the system
+// folder, named here rather than asked of the spooler, so that a test fails
+// when the installer asks for the wrong environment.
+std::string DriverDir(const char *pszEnvironment);
 
 // The embedded bytes of a payload id, read from the build's sources.
 std::string PayloadBytes(int nId);
@@ -68,4 +71,6 @@ std::string IniValue(const char *pszSection, const char *pszKey);
 void ExpectStepPayload(bool bRuntimeWritten);
 void ExpectPrintfaxTree(bool bPresent);
 void ExpectNtFiles(bool bPresent);
+// The variant's files in its environment's driver folder and its sub-folder,
+// and in no other environment's.
 void ExpectDriverDirFiles(const DriverVariantInfo &info);
