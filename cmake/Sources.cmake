@@ -26,6 +26,7 @@ set(VLM_WIN32_SOURCES
   src/common/profile.cpp
   src/common/sessionlog.cpp
   src/common/platform.cpp
+  src/common/files.cpp
   src/common/makepath.cpp
   src/shell/settings.cpp
   src/shell/waits.cpp

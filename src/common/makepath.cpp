@@ -65,14 +65,3 @@ bool MakePath(HWND hOwner, const char *pszPath, bool bReport)
     SetCurrentDirectoryA(szSaved);
     return bOk;
 }
-
-bool PathExists(const char *pszPath)
-{
-    return GetFileAttributesA(pszPath) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool FolderExists(const char *pszPath)
-{
-    DWORD dwAttr = GetFileAttributesA(pszPath);
-    return dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_DIRECTORY);
-}

@@ -19,6 +19,7 @@
 
 #include "../shell/settings.h"
 #include "../shell/waits.h"
+#include "files.h"
 #include "profile_engine.h"
 #include "sessionlog.h"
 #include "strutil.h"
@@ -81,7 +82,8 @@ void LogWriteProblem(const WriteContext &ctx, const char *pszFormat, ...)
 
 // Collects the lines and writes them in large blocks; a block that cannot be
 // written in full is reported with the number of its first line's write.
-class TempFileSink final : public ProfileSink {
+class TempFileSink final : public ProfileSink
+{
   public:
     TempFileSink(HANDLE hFile, const char *pszTmp, const WriteContext &ctx)
         : m_hFile(hFile), m_pszTmp(pszTmp), m_ctx(ctx)
@@ -101,8 +103,9 @@ class TempFileSink final : public ProfileSink {
     bool Flush()
     {
         DWORD dwDone = 0;
-        bool bOk = m_nUsed == 0 || (WriteFile(m_hFile, m_aBuffer, DWORD(m_nUsed), &dwDone, nullptr) &&
-                                    dwDone == m_nUsed);
+        bool bOk =
+            m_nUsed == 0 ||
+            (WriteFile(m_hFile, m_aBuffer, DWORD(m_nUsed), &dwDone, nullptr) && dwDone == m_nUsed);
         if (!bOk)
             LogWriteProblem(m_ctx, "fputs[%i](%s)==EOF.", m_nFirstWrite, m_pszTmp);
         m_nUsed = 0;
@@ -177,7 +180,7 @@ int WriteLocked(const WriteContext &ctx)
 {
     CheckFolderAndFile(ctx);
     char szTmp[PROFILE_TEXT];
-    ProfileTempPath(ctx.pszPath, szTmp, sizeof szTmp);
+    TempPathFor(ctx.pszPath, TEMP_CONFIG, szTmp, sizeof szTmp);
 
     FILE *fpIn = fopen(ctx.pszPath, "rt");
     if (!fpIn) {
@@ -202,6 +205,16 @@ int WriteLocked(const WriteContext &ctx)
     int nFailed = ProfileRewrite(src, sink, ctx.pszSection, ctx.pszKey, ctx.pszValue);
     if (!sink.Flush())
         nFailed++;
+    // A read error is no end of the file: the copy would lack the rest.
+    if (ferror(fpIn)) {
+        char szErr[512];
+        ErrnoText(szErr, sizeof szErr);
+        LogWriteProblem(ctx,
+                        "fgets(pszProgramIni) could not read [%s] to its end.\r\n%s\r\nWe are "
+                        "forced to return(FALSE).",
+                        ctx.pszPath, szErr);
+        nFailed++;
+    }
     fclose(fpIn);
     if (!FlushFileBuffers(hTmp) && !nFailed) {
         LogWriteProblem(ctx, "fflush(%s)==EOF.", szTmp);
@@ -212,11 +225,14 @@ int WriteLocked(const WriteContext &ctx)
     if (nFailed)
         return 0;
 
+    // The new copy takes the file's name by renaming: an interrupted copy
+    // back would leave a damaged file that the next write copies on.
     for (int nTry = 1; nTry <= COPY_TRIES; nTry++) {
-        if (CopyFileA(szTmp, ctx.pszPath, FALSE))
+        DWORD dwError = ReplaceFileWith(szTmp, ctx.pszPath);
+        if (dwError == ERROR_SUCCESS)
             return 1;
         char szErr[512];
-        FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
+        FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
         LogWriteProblem(ctx, "CopyFile try %i, could not copy\r\n%s\r\nto\r\n%s\r\n%s", nTry, szTmp,
                         ctx.pszPath, szErr);
         // A plain sleep: dispatching here could start another profile
@@ -227,17 +243,6 @@ int WriteLocked(const WriteContext &ctx)
 }
 
 } // namespace
-
-void ProfileTempPath(const char *pszPath, char *pszTmp, unsigned nCapacity)
-{
-    StrCopyN(pszTmp, pszPath, nCapacity);
-    // Only a dot in the file name itself starts the extension.
-    char *pszName = strrchr(pszTmp, '\\');
-    char *pszDot = strrchr(pszName ? pszName : pszTmp, '.');
-    if (pszDot)
-        *pszDot = '\0';
-    StrCatN(pszTmp, ".TMP", nCapacity);
-}
 
 unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
                                     const char *pszDefault, char *pszOut, unsigned nSize,
@@ -252,7 +257,22 @@ unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
 
     if (FILE *fp = fopen(pszPath, "rt")) {
         FileSource src(fp);
-        ProfileFindValue(src, pszSection, pszKey, szValue, nSize);
+        char szFound[PROFILE_TEXT];
+        StrCopyN(szFound, szValue, sizeof szFound);
+        ProfileFindValue(src, pszSection, pszKey, szFound, nSize);
+        // A read error is no end of the file: what was found may be cut.
+        if (ferror(fp)) {
+            char szErr[512];
+            ErrnoText(szErr, sizeof szErr);
+            WriteSessionLog(1, 1,
+                            "My_GetPrivateProfileString, version %s, error\r\n[%s]\r\nDefault:"
+                            "%s=%s\r\n%s\r\nfgets(pszProgramIni) could not read [%s].\r\n%s\r\n"
+                            "We will return(%s)\r\n",
+                            PRODUCT_VERSION, OrNull(pszSection), OrNull(pszKey), OrNull(pszDefault),
+                            pszPath, pszPath, szErr, szValue);
+        } else {
+            StrCopyN(szValue, szFound, sizeof szValue);
+        }
         fclose(fp);
     } else {
         char szErr[512];

@@ -19,6 +19,3 @@ int My_WritePrivateProfileInt(const char *pszSection, const char *pszKey, int32_
                               const char *pszPath);
 int My_WritePrivateProfileULong(const char *pszSection, const char *pszKey, uint32_t dwValue,
                                 const char *pszPath);
-
-// The temporary file beside pszPath: the extension replaced by ".TMP".
-void ProfileTempPath(const char *pszPath, char *pszTmp, unsigned nCapacity);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "../shell/settings.h"
+#include "files.h"
 #include "logformat.h"
 #include "profile.h"
 
@@ -64,10 +65,12 @@ void CreateWithBanner(const char *pszPath)
 }
 
 // Keeps the newer part: a fresh banner, then the lines from about byte 10000.
+// The new log replaces the old one only when it was read and written in
+// full: a full disk or a read error keeps the old log.
 void CutBack(const char *pszPath)
 {
     char szTmp[PATH_SIZE];
-    ProfileTempPath(pszPath, szTmp, sizeof szTmp);
+    TempPathFor(pszPath, TEMP_CONFIG, szTmp, sizeof szTmp);
     FILE *fpOld = fopen(pszPath, "rt");
     if (!fpOld)
         return;
@@ -92,11 +95,11 @@ void CutBack(const char *pszPath)
             fputs("\r\n", fpNew);
         }
     }
+    bool bOk = !ferror(fpOld) && fflush(fpNew) == 0 && !ferror(fpNew);
     fclose(fpOld);
-    fflush(fpNew);
-    fclose(fpNew);
-    DeleteFileA(pszPath);
-    MoveFileA(szTmp, pszPath);
+    bOk = fclose(fpNew) == 0 && bOk;
+    if (!bOk || ReplaceFileWith(szTmp, pszPath) != ERROR_SUCCESS)
+        DeleteFileA(szTmp);
 }
 
 void AppendEntry(int bStamp, int bBlank, const char *pszMessage)

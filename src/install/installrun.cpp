@@ -128,7 +128,7 @@ bool RuntimeLibraryPresent()
     char szSysDir[MAX_PATH], szPath[MAX_PATH];
     GetSystemFolder(szSysDir, sizeof szSysDir);
     JoinPath(szPath, sizeof szPath, szSysDir, "msvcr71.dll");
-    return FileExistsAt(szPath);
+    return FileExists(szPath);
 }
 
 int WriteStepPayload(int nStep)

@@ -62,11 +62,6 @@ bool InfHasLine(const char *pszInf, bool (*pfnTest)(const char *))
     return bFound;
 }
 
-bool WriteAll(int fd, const char *pData, int nLength)
-{
-    return nLength == 0 || _write(fd, pData, unsigned(nLength)) == nLength;
-}
-
 // The KX_PN_NT.DLL copies of both NT procedures, and the empty .drv marker.
 int WriteNtDriverFiles(HWND hOwner, const char *pszSysDir)
 {
@@ -91,98 +86,146 @@ int WriteNtDriverFiles(HWND hOwner, const char *pszSysDir)
     return 1;
 }
 
-// The INF file's name with the extension ".tmp" in place of its own.
-void InfTempPath(const char *pszInf, char *pszTmp, size_t nCapacity)
+// The copy of the INF file with the maker's line, written beside it and put
+// in its place only when read and written in full: a failed read is no end
+// of the file, and a failed rename leaves the old file as it was.
+class InfCopy
 {
-    StrCopyN(pszTmp, pszInf, nCapacity);
-    if (char *pszDot = strrchr(pszTmp, '.'))
-        *pszDot = '\0';
-    StrCatN(pszTmp, ".tmp", nCapacity);
-}
+  public:
+    explicit InfCopy(const char *pszInf) : m_pszInf(pszInf)
+    {
+        TempPathFor(pszInf, TEMP_INF, m_szTmp, sizeof m_szTmp);
+    }
+    ~InfCopy()
+    {
+        if (m_fdIn >= 0)
+            _close(m_fdIn);
+        if (m_fdOut >= 0)
+            _close(m_fdOut);
+        if (!m_bPlaced)
+            DeleteFileA(m_szTmp);
+    }
+    bool OpenInput() { return (m_fdIn = _open(m_pszInf, _O_RDONLY | _O_BINARY)) >= 0; }
+    bool OpenOutput()
+    {
+        m_fdOut = _open(m_szTmp, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
+        return m_fdOut >= 0;
+    }
+    // The next piece; false at the end of the file or on a read error.
+    bool Read(char *pszPiece, int *pnLength)
+    {
+        int nRead = ReadInfLine(m_fdIn, pszPiece, pnLength);
+        if (nRead < 0)
+            Fail("reading", GetLastError());
+        return nRead > 0;
+    }
+    bool Write(const char *pData, int nLength)
+    {
+        if (nLength == 0 || _write(m_fdOut, pData, unsigned(nLength)) == nLength)
+            return true;
+        // A disk that fills takes fewer bytes without an error of its own.
+        DWORD dwError = GetLastError();
+        Fail("writing", dwError ? dwError : ERROR_DISK_FULL);
+        return false;
+    }
+    bool Failed() const { return m_bFailed; }
+    // Closes both files and renames the copy into place; false (logged) when
+    // anything failed, the INF file then being the old one.
+    bool Place()
+    {
+        _close(m_fdIn);
+        m_fdIn = -1;
+        if (_close(m_fdOut) != 0)
+            Fail("writing", GetLastError());
+        m_fdOut = -1;
+        if (m_bFailed)
+            return false;
+        DWORD dwError = ReplaceFileWith(m_szTmp, m_pszInf);
+        if (dwError != ERROR_SUCCESS) {
+            LogFailure("replacing", dwError);
+            return false;
+        }
+        return m_bPlaced = true;
+    }
 
-// Windows 9x: copies MSPRINT.INF through MSPRINT.tmp with the maker's line
-// after the [Manufacturer] header.
+  private:
+    void Fail(const char *pszWhat, DWORD dwError)
+    {
+        if (!m_bFailed)
+            LogFailure(pszWhat, dwError);
+        m_bFailed = true;
+    }
+    void LogFailure(const char *pszWhat, DWORD dwError)
+    {
+        char szErr[512];
+        FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
+        WriteSessionLog(1, 1,
+                        "PatchPrinterInf: %s [%s] through [%s] failed; it stays as it was.\r\n%s",
+                        pszWhat, m_pszInf, m_szTmp, szErr);
+    }
+    const char *m_pszInf;
+    char m_szTmp[MAX_PATH];
+    int m_fdIn = -1, m_fdOut = -1;
+    bool m_bFailed = false, m_bPlaced = false;
+};
+
+// Windows 9x: copies MSPRINT.INF with the maker's line after the
+// [Manufacturer] header.
 void InsertMaker9x(HWND hOwner, const char *pszInf)
 {
-    int fdIn = _open(pszInf, _O_RDONLY | _O_BINARY);
-    if (fdIn < 0) {
+    InfCopy copy(pszInf);
+    if (!copy.OpenInput()) {
         ShowModifyMessage(hOwner, pszInf, 2);
         return;
     }
-    char szTmp[MAX_PATH];
-    InfTempPath(pszInf, szTmp, sizeof szTmp);
-    int fdOut = _open(szTmp, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
-    if (fdOut < 0) {
+    if (!copy.OpenOutput()) {
         ShowModifyMessage(hOwner, pszInf, 1);
-        _close(fdIn);
         return;
     }
     char szPiece[INF_PIECE_MAX + sizeof MAKER_LINE];
-    int nLength, nLast;
+    int nLength;
+    bool bMore;
     do {
-        nLast = ReadInfLine(fdIn, szPiece, &nLength);
+        bMore = copy.Read(szPiece, &nLength);
         if (InfPieceIsManufacturer9x(szPiece)) {
             memcpy(szPiece + nLength, MAKER_LINE, sizeof MAKER_LINE);
             nLength += int(sizeof MAKER_LINE - 1);
         }
-        if (!WriteAll(fdOut, szPiece, nLength)) {
-            // MSPRINT.INF stays as it was; the partial copy is left for support.
-            _close(fdIn);
-            _close(fdOut);
-            WriteSessionLog(1, 1, "PatchPrinterInf: writing [%s] failed", szTmp);
-            return;
-        }
-    } while (nLast > 0);
-    _close(fdIn);
-    _close(fdOut);
-    DeleteFileA(pszInf);
-    MoveFileA(szTmp, pszInf);
+    } while (copy.Write(szPiece, nLength) && bMore);
+    if (!copy.Place())
+        ShowModifyMessage(hOwner, pszInf, 4);
 }
 
 // NT 4: adds the maker's line to [Manufacturer], keeping the lines there;
-// the file gets the section when it has none.
+// the file gets the section when it has none. Failures are logged only.
 void InsertMakerNt(const char *pszInf)
 {
-    int fdIn = _open(pszInf, _O_RDONLY | _O_BINARY);
-    if (fdIn < 0)
+    InfCopy copy(pszInf);
+    if (!copy.OpenInput() || !copy.OpenOutput())
         return;
-    char szTmp[MAX_PATH];
-    InfTempPath(pszInf, szTmp, sizeof szTmp);
-    int fdOut = _open(szTmp, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
-    if (fdOut < 0) {
-        _close(fdIn);
-        return;
-    }
     char szPiece[INF_PIECE_MAX + 1];
-    int nLength, nLast;
-    bool bOk = true, bInserted = false, bLastEndsLine = true;
+    int nLength;
+    bool bMore, bOk, bInserted = false, bLastEndsLine = true;
     do {
-        nLast = ReadInfLine(fdIn, szPiece, &nLength);
-        bOk = WriteAll(fdOut, szPiece, nLength);
+        bMore = copy.Read(szPiece, &nLength);
+        bOk = copy.Write(szPiece, nLength);
         if (nLength)
             bLastEndsLine = szPiece[nLength - 1] == '\n';
         if (bOk && !bInserted && InfLineIsManufacturerNt(szPiece)) {
             if (!bLastEndsLine)
-                bOk = WriteAll(fdOut, "\r\n", 2);
-            bOk = bOk && WriteAll(fdOut, MAKER_LINE, int(sizeof MAKER_LINE - 1));
+                bOk = copy.Write("\r\n", 2);
+            bOk = bOk && copy.Write(MAKER_LINE, int(sizeof MAKER_LINE - 1));
             bInserted = bLastEndsLine = true;
         }
-    } while (bOk && nLast > 0);
-    if (bOk && !bInserted) {
+    } while (bOk && bMore);
+    if (bOk && !bInserted && !copy.Failed()) {
         if (!bLastEndsLine)
-            bOk = WriteAll(fdOut, "\r\n", 2);
+            bOk = copy.Write("\r\n", 2);
         const char szSection[] = "[Manufacturer]\r\n";
-        bOk = bOk && WriteAll(fdOut, szSection, int(sizeof szSection - 1)) &&
-              WriteAll(fdOut, MAKER_LINE, int(sizeof MAKER_LINE - 1));
+        bOk = bOk && copy.Write(szSection, int(sizeof szSection - 1)) &&
+              copy.Write(MAKER_LINE, int(sizeof MAKER_LINE - 1));
     }
-    _close(fdIn);
-    _close(fdOut);
-    if (!bOk) {
-        WriteSessionLog(1, 1, "PatchPrinterInf: writing [%s] failed", szTmp);
-        return;
-    }
-    if (DeleteFileA(pszInf))
-        MoveFileA(szTmp, pszInf);
+    copy.Place();
 }
 
 int Win9xProcedure(HWND hOwner, const char *pszSysDir)
@@ -190,7 +233,7 @@ int Win9xProcedure(HWND hOwner, const char *pszSysDir)
     char szPath[MAX_PATH];
     JoinPath(szPath, sizeof szPath, pszSysDir, "UNIDRV.dll");
     // The system's own universal driver is never replaced.
-    if (!FileExistsAt(szPath) && !ExtractPayload(165, szPath, 1))
+    if (!FileExists(szPath) && !ExtractPayload(165, szPath, 1))
         return 0;
     JoinPath(szPath, sizeof szPath, pszSysDir, "kx_pn_95.drv");
     if (!ExtractPayload(166, szPath, 1))

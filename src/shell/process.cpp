@@ -1,7 +1,10 @@
 // Starting programs and closing a running fax application.
 #include "process.h"
 
+#include <cstring>
+
 #include "../common/profile.h"
+#include "../common/sessionlog.h"
 #include "../common/vendor.h"
 #include "msgbox.h"
 #include "settings.h"
@@ -16,11 +19,111 @@ static DWORD ReadRunningApp()
     return InstallSettings.hRunningApp;
 }
 
+namespace
+{
+
+// The program file of a process, by whichever call this Windows has: Vista's
+// own, the process-status library (NT 4 and later), or the tool-help
+// snapshot (Windows 95, 98, ME and 2000 and later). False when none tells.
+bool ProgramOfProcess(DWORD dwPid, char *pszPath, DWORD dwCapacity)
+{
+    HMODULE hKernel = GetModuleHandleA("kernel32");
+    typedef BOOL(WINAPI * QueryNameFn)(HANDLE, DWORD, LPSTR, PDWORD);
+    if (auto pfnQuery = reinterpret_cast<QueryNameFn>(
+            reinterpret_cast<void *>(GetProcAddress(hKernel, "QueryFullProcessImageNameA")))) {
+        constexpr DWORD QUERY_LIMITED = 0x1000; // PROCESS_QUERY_LIMITED_INFORMATION
+        if (HANDLE hProcess = OpenProcess(QUERY_LIMITED, FALSE, dwPid)) {
+            DWORD dwSize = dwCapacity;
+            BOOL bOk = pfnQuery(hProcess, 0, pszPath, &dwSize);
+            CloseHandle(hProcess);
+            if (bOk)
+                return true;
+        }
+    }
+    typedef DWORD(WINAPI * ModuleNameFn)(HANDLE, HMODULE, LPSTR, DWORD);
+    if (HMODULE hPsapi = LoadLibraryA("psapi.dll")) {
+        auto pfnName = reinterpret_cast<ModuleNameFn>(
+            reinterpret_cast<void *>(GetProcAddress(hPsapi, "GetModuleFileNameExA")));
+        HANDLE hProcess =
+            pfnName ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, dwPid)
+                    : nullptr;
+        bool bOk = hProcess && pfnName(hProcess, nullptr, pszPath, dwCapacity) > 0;
+        if (hProcess)
+            CloseHandle(hProcess);
+        FreeLibrary(hPsapi);
+        if (bOk)
+            return true;
+    }
+    // Tool help: declared here, as the headers of the oldest target lack it.
+    struct ProcessEntry {
+        DWORD dwSize, cntUsage, th32ProcessID;
+        ULONG_PTR th32DefaultHeapID;
+        DWORD th32ModuleID, cntThreads, th32ParentProcessID;
+        LONG pcPriClassBase;
+        DWORD dwFlags;
+        char szExeFile[MAX_PATH];
+    };
+    typedef HANDLE(WINAPI * SnapshotFn)(DWORD, DWORD);
+    typedef BOOL(WINAPI * WalkFn)(HANDLE, ProcessEntry *);
+    auto pfnSnapshot = reinterpret_cast<SnapshotFn>(
+        reinterpret_cast<void *>(GetProcAddress(hKernel, "CreateToolhelp32Snapshot")));
+    auto pfnFirst = reinterpret_cast<WalkFn>(
+        reinterpret_cast<void *>(GetProcAddress(hKernel, "Process32First")));
+    auto pfnNext = reinterpret_cast<WalkFn>(
+        reinterpret_cast<void *>(GetProcAddress(hKernel, "Process32Next")));
+    if (!pfnSnapshot || !pfnFirst || !pfnNext)
+        return false;
+    constexpr DWORD SNAP_PROCESSES = 2; // TH32CS_SNAPPROCESS
+    HANDLE hSnap = pfnSnapshot(SNAP_PROCESSES, 0);
+    if (hSnap == INVALID_HANDLE_VALUE)
+        return false;
+    ProcessEntry pe = {};
+    pe.dwSize = sizeof pe;
+    bool bFound = false;
+    for (BOOL b = pfnFirst(hSnap, &pe); b && !bFound; b = pfnNext(hSnap, &pe))
+        if (pe.th32ProcessID == dwPid) {
+            StrCopyN(pszPath, pe.szExeFile, dwCapacity);
+            bFound = true;
+        }
+    CloseHandle(hSnap);
+    return bFound;
+}
+
+// Only a window of a running vlmr.exe is asked to close: after a crash the
+// handle stored in the configuration may have been given to another program.
+bool IsApplicationWindow(HWND hApp)
+{
+    if (!IsWindow(hApp)) {
+        WriteSessionLog(1, 1, "CloseRunningApp: TransHandle %lu is no window: nothing runs.",
+                        static_cast<unsigned long>(InstallSettings.hRunningApp));
+        return false;
+    }
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hApp, &dwPid);
+    char szProgram[MAX_PATH] = "";
+    // Where Windows tells no program name, the window existing must do.
+    if (!ProgramOfProcess(dwPid, szProgram, sizeof szProgram))
+        return true;
+    const char *pszName = strrchr(szProgram, '\\');
+    if (StrEqualNoCase(pszName ? pszName + 1 : szProgram, APP_EXE))
+        return true;
+    WriteSessionLog(1, 1,
+                    "CloseRunningApp: TransHandle %lu is a window of [%s], not of %s: left alone.",
+                    static_cast<unsigned long>(InstallSettings.hRunningApp), szProgram, APP_EXE);
+    return false;
+}
+
+} // namespace
+
 void CloseRunningApp(HWND hOwner)
 {
     if (!ReadRunningApp())
         return;
     HWND hApp = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(InstallSettings.hRunningApp));
+    if (!IsApplicationWindow(hApp)) {
+        InstallSettings.hRunningApp = 0;
+        return;
+    }
     PostMessageA(hApp, WM_COMMAND, MAKEWPARAM(ID_CLOSE_APP, 0), 0);
     ShowMessageF(hOwner, CAPTION_PRODUCT, MB_OK,
                  "Closing [%s] as it can not be running while doing this operation...",

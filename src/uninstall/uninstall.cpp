@@ -12,6 +12,7 @@
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
 #include "../shell/shortcuts.h"
+#include "../common/sessionlog.h"
 #include "../shell/waits.h"
 #include "uninstalldlg.h"
 
@@ -86,7 +87,20 @@ void RunUninstall(HWND hMainWnd)
         DeletePrinterByName("Quandermill Vista Fax");
     RemoveAllShortcuts(hMainWnd, 64);
     SetCursor(hPrevious);
-    ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_OK | MB_ICONINFORMATION, "%s has been UnInstalled.",
-                 PRODUCT_NAME);
+    if (dlg.m_bFolderRemoved) {
+        ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_OK | MB_ICONINFORMATION,
+                     "%s has been UnInstalled.", PRODUCT_NAME);
+    } else {
+        // The rest was removed; the folder's remains are told, not hidden.
+        char szErr[512];
+        FormatErrorText("", szErr, sizeof szErr, dlg.m_failure.dwError);
+        WriteSessionLog(1, 1, "UnInstall: [%s] remains, [%s] could not be deleted: %s",
+                        s.szThisComputersDir, dlg.m_failure.szPath, szErr);
+        ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_OK | MB_ICONWARNING,
+                     "%s has been UnInstalled, but the folder\n%s\nremains, because\n%s\ncould "
+                     "not be deleted: %s\n\nClose the program that uses it, then delete the "
+                     "folder.",
+                     PRODUCT_NAME, s.szThisComputersDir, dlg.m_failure.szPath, szErr);
+    }
     EndDialog(hMainWnd, IDOK);
 }

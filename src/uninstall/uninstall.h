@@ -8,5 +8,13 @@ void RelaunchUninstall(HWND hMainWnd);
 void RunUninstall(HWND hMainWnd);
 // 1 when the service VelmoraSrv was deleted.
 int DeleteFaxService(HWND hOwner);
-// 1 when the folder and everything in it were deleted.
-int DeleteTree(const char *pszPath);
+// Where DeleteTree stopped: the entry it could not delete and why.
+struct TreeFailure {
+    char szPath[264];
+    DWORD dwError;
+};
+// 1 when the folder and everything in it were deleted; else 0, with the
+// first entry that could not be deleted in *pFailure when one is given
+// (cleared by the caller). A
+// folder that is a junction or symbolic link is removed as a link.
+int DeleteTree(const char *pszPath, TreeFailure *pFailure = nullptr);

@@ -52,7 +52,8 @@ bool CUninstallDlg::OnCommand(WORD wId, WORD, HWND)
         s.bRunAsNtService = 0;
         My_WritePrivateProfileInt("Configure", "RunAsNtService", 0, s.szProgramIni);
     }
-    DeleteTree(s.szThisComputersDir);
+    m_failure = {};
+    m_bFolderRemoved = DeleteTree(s.szThisComputersDir, &m_failure) == 1;
     EndDialog(m_hWnd, IDOK);
     return true;
 }

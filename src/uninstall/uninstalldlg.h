@@ -4,10 +4,16 @@
 
 #include "../shell/dialog.h"
 
+#include "uninstall.h"
+
 class CUninstallDlg : public CDialog
 {
   public:
     CUninstallDlg();
+    // After Finish: whether the installation folder is gone, else where the
+    // removal stopped.
+    bool m_bFolderRemoved = false;
+    TreeFailure m_failure = {};
 
   protected:
     BOOL OnInitDialog() override;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 class InstallRun : public ::testing::Test
@@ -159,6 +161,60 @@ TEST_F(InstallRun, LockedApplicationEndsTheRun)
     ExpectPrintfaxTree(true); // step 1 ran
     EXPECT_FALSE(FileExists(INSTALL_DIR + "\\CTIAPI.exe"));
     EXPECT_FALSE(FileExists(INSTALL_DIR + "\\faxnums\\sample.txt"));
+}
+
+// A payload file is written beside the earlier one and takes its place only
+// when complete: on a disk that fills up, or with the earlier file held by
+// another program at the rename, the earlier file stays byte for byte, the
+// "Copying to" message names it, no partial copy is left, and the session
+// log gives the real cause.
+TEST_F(InstallRun, FailedPayloadWriteKeepsTheEarlierFile)
+{
+    struct Case {
+        const char *pszName;
+        std::string folder;
+        std::vector<DWORD> causes; // the system's texts of these, one of them
+    } cases[] = {
+        {"disk full", SmallDrive() + "\\velmora", {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL}},
+        {"held at the rename", INSTALL_DIR, {ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED}},
+    };
+    std::string skipped;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        if (c.folder[0] == '\\') {
+            skipped += std::string(c.pszName) + ": no small drive N: (mounting a tmpfs needs root)";
+            continue;
+        }
+        CleanUpInstall();
+        MakeFolders(c.folder);
+        const std::string exe = c.folder + "\\vlmr.exe", fresh = c.folder + "\\vlmr.NEW";
+        const std::string earlier(200000, 'e');
+        WriteFileBytes(exe, earlier);
+        std::unique_ptr<Held> held;
+        if (c.folder == INSTALL_DIR)
+            held = std::make_unique<Held>(exe, FILE_SHARE_READ);
+        else
+            FillDrive(SmallDrive(), 4096);
+        Process p = StartProcess(BinDir() + "\\" + INSTALL_PROBE, "extract=132:" + exe, "C:\\");
+        EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
+                  "Copying to:\n" + exe + "\nThe file could not be copied.\n\no Is " + exe +
+                      " in use?\no Is your disk full?\n");
+        EXPECT_EQ(p.WaitExit(), 0u);
+        held.reset();
+        EXPECT_TRUE(ReadFileBytes(exe) == earlier) << "the earlier file was changed";
+        EXPECT_FALSE(FileExists(fresh));
+        std::string log = ReadFileBytes(INSTALL_DIR + "\\sessions\\main_log.txt");
+        EXPECT_NE(log.find("ExtractPayload(132) could not write [" + exe + "]"), std::string::npos)
+            << log;
+        bool bCauseLogged = false;
+        for (DWORD dwCause : c.causes)
+            bCauseLogged =
+                bCauseLogged || log.find("Error: " + SystemText(dwCause)) != std::string::npos;
+        EXPECT_TRUE(bCauseLogged) << log;
+        DeleteFileA("N:\\filler.bin");
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
 }
 
 // A fax-number folder that cannot be written: step 3 passes silently,

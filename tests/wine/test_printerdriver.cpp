@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -222,23 +224,116 @@ TEST_F(PrinterDriver, Win98EditsMsprintInf)
     }
 }
 
-// A read-only MSPRINT.INF: the copy with the maker's line is made but cannot
-// replace it. The configuration writer then clears the attribute for the
-// model lines (and leaves its own MSPRINT.TMP, the same name, behind).
-TEST_F(PrinterDriver, Win98ReadOnlyMsprintInfKeepsItsManufacturers)
+// The printer INF file is replaced by its edited copy only in one piece:
+// read-only, held by another program, or its new copy held by a scanner, it
+// stays as it was (byte for byte where nothing else may write it), the
+// failure is reported as the platform's procedure reports it, and no
+// temporary copy is left. The configuration writer still makes a read-only
+// file writable for the model lines.
+TEST_F(PrinterDriver, InfReplacementFailuresKeepTheOldFile)
 {
-    const std::string inf = WinDir() + "\\inf\\MSPRINT.INF";
+    const std::string modify4 =
+        "Unable to modify " + WinDir() +
+        "\\inf\\MSPRINT.INF\n\n As a result, Velmora can't put the needed lines in it to allow "
+        "you the create the [Quandermill Print to Fax].\n\nPlease unlock it and reinstall Velmora, "
+        "or contact Quandermill.\n\nMessage 4";
+    std::string modify3 = modify4;
+    modify3.back() = '3';
+    auto locked = [](const char *pszName) {
+        return std::string(pszName) +
+               "\n\nis locked or Read-Only. As a result, Velmora can't put the needed lines in it "
+               "to allow you the create the \"Quandermill NT Print to Fax\".\n\nPlease unlock it "
+               "and reinstall Velmora.";
+    };
+    enum Fault { ReadOnly, Held, NewCopyHeld };
+    struct Case {
+        const char *pszVersion, *pszInf;
+        Fault fault;
+        std::vector<std::string> boxes;
+        bool bUntouched; // else only the model lines were added, not the maker
+    } cases[] = {
+        {"win98", "inf\\MSPRINT.INF", ReadOnly, {modify4}, false},
+        {"win98", "inf\\MSPRINT.INF", Held, {modify4, modify3}, true},
+        {"win98", "inf\\MSPRINT.INF", NewCopyHeld, {modify4}, false},
+        {"nt40", "inf\\NTPRINT.INF", ReadOnly, {}, false},
+        {"nt40", "inf\\NTPRINT.INF", Held, {locked("NTPRINT.INF")}, true},
+        {"nt351", "system32\\PRINTER.INF", Held, {locked("PRINTER.INF")}, true},
+    };
     const std::string original = "[Manufacturer]\r\n\"Epson\"\r\n";
-    WriteFileBytes(inf, original);
-    SetFileAttributesA(inf.c_str(), FILE_ATTRIBUTE_READONLY);
-    RunResult r = RunInstall("win98", "");
-    EXPECT_EQ(r.dwExit, 1u);
-    EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
-    std::string text = ReadFileBytes(inf);
-    EXPECT_EQ(text.find(original + "\r\n[Quandermill]\r\n\"Quandermill Print to Fax\"="), 0u)
-        << text;
-    EXPECT_EQ(CountOf(text, "\"Quandermill\"\r\n"), 0);
-    EXPECT_TRUE(FileExists(WinDir() + "\\inf\\MSPRINT.tmp"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.pszVersion) + " " + c.pszInf + " fault " +
+                     std::to_string(c.fault));
+        CleanUpInstall();
+        const std::string inf = WinDir() + "\\" + c.pszInf;
+        const std::string copy = inf.substr(0, inf.size() - 4) + ".$$$";
+        WriteFileBytes(inf, original);
+        CreateDirectoryA((DriverDir("Windows NT x86") + "\\1").c_str(), nullptr);
+        std::unique_ptr<::Held> held;
+        if (c.fault == ReadOnly)
+            SetFileAttributesA(inf.c_str(), FILE_ATTRIBUTE_READONLY);
+        else if (c.fault == Held)
+            held = std::make_unique<::Held>(inf, FILE_SHARE_READ);
+        else {
+            WriteFileBytes(copy, "");
+            held = std::make_unique<::Held>(copy, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        }
+        RunResult r = RunInstall(c.pszVersion, "bits=32");
+        held.reset();
+        EXPECT_EQ(r.dwExit, 1u);
+        EXPECT_EQ(r.boxes, c.boxes);
+        std::string text = ReadFileBytes(inf);
+        if (c.bUntouched) {
+            EXPECT_EQ(text, original);
+        } else {
+            EXPECT_EQ(text.find(original + "\r\n[Quandermill]\r\n\"Quandermill"), 0u) << text;
+        }
+        if (c.fault != NewCopyHeld) {
+            EXPECT_FALSE(FileExists(copy));
+        }
+        SetFileAttributesA(inf.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// A spooler that does not answer (stopped or disabled: here its local
+// provider is switched off for the installer, which gives the error a
+// stopped spooler gives): the driver step fails with a message that names
+// the cause, it is logged, and no driver file lands anywhere else, least of
+// all at the root of the current drive. The NT 4 driver files are needed, so
+// there the run ends.
+TEST_F(PrinterDriver, SilentSpoolerWritesNoDriverFile)
+{
+    const std::string key =
+        "Software\\Wine\\AppDefaults\\" + std::string(INSTALL_PROBE) + "\\DllOverrides";
+    struct Case {
+        const char *pszVersion, *pszArgs, *pszEnvironment;
+        DWORD dwExit;
+    } cases[] = {
+        {"win7", "", "Windows x64", 1},
+        {"nt40", "bits=32", "Windows NT x86", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszVersion);
+        CleanUpInstall();
+        WriteRegString(HKEY_CURRENT_USER, key, "localspl", "");
+        RunResult r = RunInstall(c.pszVersion, c.pszArgs);
+        DeleteRegTree(HKEY_CURRENT_USER, key);
+        EXPECT_EQ(r.dwExit, c.dwExit);
+        ASSERT_FALSE(r.boxes.empty());
+        EXPECT_EQ(r.boxes[0].find("The print spooler did not name its printer driver folder for " +
+                                  std::string(c.pszEnvironment) + ".\nError: "),
+                  0u)
+            << r.boxes[0];
+        for (const char *pszStray : {"printfax.inf", "amd64fax.dll", "3", "KX_PN_NT.DLL", "1"})
+            EXPECT_EQ(GetFileAttributesA((std::string("C:\\") + pszStray).c_str()),
+                      INVALID_FILE_ATTRIBUTES)
+                << pszStray;
+        EXPECT_TRUE(DriverKeysPresent().empty());
+        std::string log = ReadFileBytes(INSTALL_DIR + "\\sessions\\main_log.txt");
+        EXPECT_NE(log.find("GetPrinterDriverDirectory [" + std::string(c.pszEnvironment) +
+                           "] gave no usable folder"),
+                  std::string::npos)
+            << log;
+    }
 }
 
 // Vista and later: the first driver file failing asks about permissions;

@@ -37,16 +37,6 @@ std::string Read(const char *pszSection, const char *pszKey, const char *pszDefa
 }
 
 // A handle that keeps others from writing (and, with no sharing, reading).
-struct Held {
-    Held(const std::string &path, DWORD dwShare)
-    {
-        h = CreateFileA(path.c_str(), GENERIC_READ, dwShare, nullptr, OPEN_EXISTING, 0, nullptr);
-        EXPECT_NE(h, INVALID_HANDLE_VALUE);
-    }
-    ~Held() { CloseHandle(h); }
-    HANDLE h;
-};
-
 } // namespace
 
 TEST_F(Profile, MissingFileGivesTheDefaultAndALogEntry)
@@ -67,7 +57,8 @@ TEST_F(Profile, WritesAndReadsBack)
 {
     ASSERT_EQ(My_WritePrivateProfileString("Configure", "Modem1ComPort", "3", INI.c_str()), 1);
     EXPECT_EQ(ReadFileBytes(INI), "\r\n[Configure]\r\nModem1ComPort=3\r\n");
-    EXPECT_EQ(ReadFileBytes(ROOT + "\\vlmr.TMP"), ReadFileBytes(INI));
+    // The new copy took the file's name: no temporary file is left.
+    EXPECT_FALSE(FileExists(ROOT + "\\vlmr.TMP"));
     ASSERT_EQ(My_WritePrivateProfileString("Handles", "TransHandle", nullptr, INI.c_str()), 1);
     ASSERT_EQ(My_WritePrivateProfileInt("Configure", "Negative", -5, INI.c_str()), 1);
     ASSERT_EQ(My_WritePrivateProfileULong("Configure", "Big", 4000000000u, INI.c_str()), 1);
@@ -217,4 +208,35 @@ TEST_F(Profile, RetryPauseDoesNotRunOtherProfileRoutines)
     EXPECT_EQ(s_readDuringWait, "1");
     EXPECT_EQ(bProfileBusy, 0);
     DestroyWindow(hWnd);
+}
+
+// A read error is no end of the file (the bench makes M:\\ioerr\\vlmr.ini a
+// file whose every read fails): the reader gives the default and logs it,
+// and the writer leaves the file alone rather than replace it with a copy
+// cut at the error.
+TEST_F(Profile, ReadErrorIsNoEndOfFile)
+{
+    const std::string ini = "M:\\ioerr\\vlmr.ini";
+    auto stillUnreadable = [&ini] {
+        HANDLE h = CreateFileA(ini.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        char c;
+        DWORD dwRead = 0;
+        bool bFailed = h != INVALID_HANDLE_VALUE && !ReadFile(h, &c, 1, &dwRead, nullptr);
+        CloseHandle(h);
+        return bFailed;
+    };
+    ASSERT_TRUE(stillUnreadable()) << "the bench made no unreadable file";
+    char szValue[64];
+    My_GetPrivateProfileString("S", "K", "dflt", szValue, sizeof szValue, ini.c_str());
+    EXPECT_STREQ(szValue, "dflt");
+    EXPECT_EQ(My_WritePrivateProfileString("S", "K", "2", ini.c_str()), 0);
+    EXPECT_TRUE(stillUnreadable()) << "the file was replaced";
+    std::string log = TestLogText();
+    EXPECT_NE(log.find("fgets(pszProgramIni) could not read [" + ini + "]."), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("fgets(pszProgramIni) could not read [" + ini + "] to its end."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("CopyFile try"), std::string::npos);
 }

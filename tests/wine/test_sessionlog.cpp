@@ -136,6 +136,26 @@ TEST_F(SessionLog, CutBackKeepsTheNewerPart)
     EXPECT_EQ(lines[lines.size() - 2], "after the cut");
 }
 
+// A cut-back that cannot be written in full (the log on a disk that fills
+// up) keeps the old log: it is still there from its first byte on.
+TEST_F(SessionLog, CutBackOnAFullDiskKeepsTheOldLog)
+{
+    if (SmallDrive().empty())
+        GTEST_SKIP() << "no small drive N: (mounting a tmpfs needs root)";
+    UseTestFolders(SmallDrive() + "\\vlmlog");
+    std::string old = "old banner\r\n";
+    while (old.size() <= 60000)
+        old += "an old entry of the log ...........................\r\n";
+    WriteFileBytes(Path(), old);
+    FillDrive(SmallDrive(), 0);
+    WriteSessionLog(1, 1, "after the cut");
+    std::string text = ReadFileBytes(Path());
+    DeleteFileA("N:\\filler.bin");
+    EXPECT_TRUE(text.compare(0, old.size(), old) == 0) << "the old log was lost";
+    EXPECT_EQ(text.find("Log ajusted..."), std::string::npos);
+    EXPECT_FALSE(FileExists(SmallDrive() + "\\vlmlog\\sessions\\main_log.TMP"));
+}
+
 TEST_F(SessionLog, EntriesOfTwoThreadsNeverInterleave)
 {
     auto writer = [](const char *pszWho) {

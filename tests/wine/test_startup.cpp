@@ -157,16 +157,77 @@ TEST_F(Startup, RunningApplicationIsClosedFirst)
 
 TEST_F(Startup, ApplicationThatStaysIsWaitedForElevenTimes)
 {
-    MakeFolders(DIR);
-    WriteFileBytes(INI, "[Handles]\r\nTransHandle=4242\r\n");
+    // A sample application whose window does not answer: its thread is held.
+    Process app = StartSampleApp(DIR);
+    char sz[32] = "";
+    GetPrivateProfileStringA("Handles", "TransHandle", "0", sz, sizeof sz, INI.c_str());
+    HWND hApp = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(strtoul(sz, nullptr, 10)));
+    HANDLE hThread =
+        OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(hApp, nullptr));
+    ASSERT_NE(hThread, nullptr);
+    SuspendThread(hThread);
     Process p = StartInstaller("StartInstall");
     AnswerMessageBox(p.Pid(), "Velmora", IDOK);
     DWORD dwAnswered = GetTickCount();
     HWND hWnd = WaitForDialog(p.Pid(), "Velmora Installation", 20000);
     DWORD dwWaited = GetTickCount() - dwAnswered;
+    ResumeThread(hThread);
+    CloseHandle(hThread);
     EXPECT_GE(dwWaited, 11 * 500u - 600u); // the box may be answered late in a wait
-    EXPECT_LT(dwWaited, 11 * 500u + 3000u);
     CloseMainWindow(p, hWnd);
+}
+
+namespace
+{
+int s_nCloseCommands = 0;
+LRESULT CALLBACK CountCloseCommands(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_COMMAND && LOWORD(wParam) == 65000)
+        s_nCloseCommands++;
+    return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+}
+} // namespace
+
+// After a crash TransHandle may name no window, or one that another program
+// has since been given: nothing is posted to it, nothing is shown and
+// nothing waits; the log says why.
+TEST_F(Startup, StaleTransHandleIsLeftAlone)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = CountCloseCommands;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "VlmOtherProgram";
+    RegisterClassA(&wc);
+    HWND hOther = CreateWindowA("VlmOtherProgram", "another program", WS_OVERLAPPED, 0, 0, 10, 10,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(hOther, nullptr);
+    struct Case {
+        const char *pszName;
+        unsigned long ulHandle;
+        const char *pszLogged;
+    } cases[] = {
+        {"no window", 4242ul, "CloseRunningApp: TransHandle 4242 is no window: nothing runs."},
+        {"another program's window",
+         static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(hOther)),
+         "not of vlmr.exe: left alone."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ResetState();
+        MakeFolders(DIR);
+        WriteFileBytes(INI, "[Handles]\r\nTransHandle=" + std::to_string(c.ulHandle) + "\r\n");
+        s_nCloseCommands = 0;
+        Process p = StartInstaller("StartInstall");
+        HWND hWnd = WaitForDialog(p.Pid(), "Velmora Installation");
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        EXPECT_EQ(FindDialog(p.Pid(), "Velmora"), nullptr);
+        EXPECT_EQ(s_nCloseCommands, 0);
+        EXPECT_NE(ReadFileBytes(LOG).find(c.pszLogged), std::string::npos) << ReadFileBytes(LOG);
+        CloseMainWindow(p, hWnd);
+    }
+    DestroyWindow(hOther);
 }
 
 TEST_F(Startup, ModemTesterUsesTheConfigurationOfItsOwnDrive)

@@ -167,17 +167,33 @@ TEST_F(Uninstall, FinishRemovesServiceFolderAndShortcuts)
     EXPECT_FALSE(FileExists(desktop));
 }
 
+// A file in use deep in the installation folder stops the removal of the
+// tree but not the uninstall, and the last message says what remains and why
+// (also in the log) rather than claim that everything went.
 TEST_F(Uninstall, FileInUseStopsTheTreeButNotTheUninstall)
 {
     PrepareInstallation();
-    HANDLE h = CreateFileA((DIR + "\\vlmr.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    Process p = StartProcess(DIR + "\\vlminst.exe", "UnInstall", "C:\\");
-    EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDYES), ASK);
-    PostClick(WaitForDialog(0, "Velmora UnInstall"), 1082);
-    EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDOK, 20000), "Velmora has been UnInstalled.");
-    CloseHandle(h);
-    EXPECT_TRUE(FileExists(DIR + "\\vlmr.ini"));
+    const std::string busy = DIR + "\\data\\deep\\busy.txt";
+    MakeFolders(DIR + "\\data\\deep");
+    WriteFileBytes(busy, "in use");
+    std::string said;
+    {
+        Held held(busy, 0);
+        Process p = StartProcess(DIR + "\\vlminst.exe", "UnInstall", "C:\\");
+        EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDYES), ASK);
+        PostClick(WaitForDialog(0, "Velmora UnInstall"), 1082);
+        said = AnswerMessageBox(0, "Velmora", IDOK, 20000);
+    }
+    const std::string head = "Velmora has been UnInstalled, but the folder\n" + DIR +
+                             "\nremains, because\n" + busy + "\ncould not be deleted: ";
+    EXPECT_EQ(said.substr(0, head.size()), head) << said;
+    EXPECT_TRUE(said.find(SystemText(ERROR_SHARING_VIOLATION)) != std::string::npos ||
+                said.find(SystemText(ERROR_ACCESS_DENIED)) != std::string::npos)
+        << said;
+    EXPECT_TRUE(FileExists(busy));
+    EXPECT_NE(ReadFileBytes(DIR + "\\sessions\\main_log.txt")
+                  .find("UnInstall: [" + DIR + "] remains, [" + busy + "] could not be deleted: "),
+              std::string::npos);
 }
 
 // Windows 95, 98 and NT 4 know no local application data folder: the

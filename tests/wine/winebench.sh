@@ -58,6 +58,19 @@ setup)
     mkdir -p "$root/drive_m$kind/full"
     ln -sfn "$root/drive_m$kind" "$prefix/dosdevices/m:"
     ln -sfn /dev/full "$root/drive_m$kind/full/vlmr.TMP"
+    # ...and a configuration file whose every read fails (an I/O error).
+    mkdir -p "$root/drive_m$kind/ioerr"
+    ln -sfn /proc/self/mem "$root/drive_m$kind/ioerr/vlmr.ini"
+    # Drive N: is a disk of 1 MiB that fills up, for the cases of a full
+    # disk: a tmpfs, which only root can mount; the cases check its size and
+    # skip without it.
+    small=$root/drive_n$kind
+    mkdir -p "$small"
+    if mountpoint -q "$small" || mount -t tmpfs -o size=1m vlmsmall "$small" 2>/dev/null; then
+        ln -sfn "$small" "$prefix/dosdevices/n:"
+    else
+        rm -f "$prefix/dosdevices/n:"
+    fi
     # A persistent server keeps each start short; warm it up so that Wine's
     # background services do not inherit ctest's output pipe.
     (setsid wineserver -p -f </dev/null >/dev/null 2>&1 &)
@@ -69,6 +82,7 @@ setup)
     ;;
 teardown)
     [ -d "$prefix" ] && wineserver -k >/dev/null 2>&1
+    mountpoint -q "$root/drive_n$kind" && umount "$root/drive_n$kind"
     exit 0
     ;;
 run)

@@ -68,6 +68,9 @@ void ResetState()
     DeleteTreeForTest("C:\\velmora");
     DeleteTreeForTest("C:\\qmfax");
     DeleteTreeForTest("M:\\velmora");
+    DeleteTreeForTest("N:\\velmora");
+    DeleteTreeForTest("N:\\vlmlog");
+    DeleteFileA("N:\\filler.bin");
     DeleteTreeForTest("M:\\work");
     DeleteRegTree(HKEY_CURRENT_USER,
                   "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora");
@@ -377,4 +380,57 @@ std::string MissingWineFonts()
     return "Wine has no font " + missing +
            ": install Wine's own fonts (Debian package fonts-wine); text measured in a "
            "substitute font is wider and the layout figures would be wrong";
+}
+
+Held::Held(const std::string &path, DWORD dwShare)
+{
+    h = CreateFileA(path.c_str(), GENERIC_READ, dwShare, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw DriverError("cannot hold " + path);
+}
+
+Held::~Held()
+{
+    CloseHandle(h);
+}
+
+std::string SmallDrive()
+{
+    ULARGE_INTEGER free, total;
+    if (!GetDiskFreeSpaceExA("N:\\", &free, &total, nullptr) || total.QuadPart > 2u << 20)
+        return "";
+    return "N:";
+}
+
+void FillDrive(const std::string &drive, DWORD nLeave)
+{
+    const std::string filler = drive + "\\filler.bin";
+    HANDLE h = CreateFileA(filler.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw DriverError("cannot create " + filler);
+    SetFilePointer(h, 0, nullptr, FILE_END);
+    std::string block(512, 'f');
+    for (;;) {
+        ULARGE_INTEGER free;
+        GetDiskFreeSpaceExA((drive + "\\").c_str(), &free, nullptr, nullptr);
+        if (free.QuadPart <= nLeave)
+            break;
+        DWORD dwWant = DWORD(free.QuadPart - nLeave < block.size() ? free.QuadPart - nLeave
+                                                                   : block.size()),
+              dwDone = 0;
+        if (!WriteFile(h, block.data(), dwWant, &dwDone, nullptr) || dwDone == 0)
+            break;
+    }
+    CloseHandle(h);
+}
+
+std::string SystemText(DWORD dwError)
+{
+    char sz[512] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, dwError, 0,
+                   sz, sizeof sz, nullptr);
+    std::string text = sz;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
 }

@@ -83,3 +83,22 @@ bool EndStartedInstaller(DWORD dwTimeoutMs = 15000);
 // fonts (Debian package fonts-wine); without them Wine measures in a wider
 // substitute. Empty when they are there, else what is missing and why.
 std::string MissingWineFonts();
+
+// A file held open by this process as another program would hold it, with
+// the given sharing, for the life of the object.
+struct Held {
+    Held(const std::string &path, DWORD dwShare);
+    ~Held();
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+    HANDLE h;
+};
+
+// Drive N:, a disk of 1 MiB that the bench mounts when it can; empty when it
+// is not there (the case then skips).
+std::string SmallDrive();
+// Fills the drive with one file until at most nLeave bytes are free.
+void FillDrive(const std::string &drive, DWORD nLeave);
+
+// The system's message text of an error code, without its line break.
+std::string SystemText(DWORD dwError);

@@ -198,7 +198,8 @@ void CleanUpInstall()
     }
     for (const char *pszFile : SYSTEM_FILES)
         DeleteFileA((SysDir() + "\\" + pszFile).c_str());
-    for (const char *pszFile : {"MSPRINT.INF", "MSPRINT.tmp", "NTPRINT.INF", "NTPRINT.tmp"}) {
+    for (const char *pszFile : {"MSPRINT.INF", "MSPRINT.$$$", "MSPRINT.TMP", "NTPRINT.INF",
+                                "NTPRINT.$$$", "NTPRINT.TMP"}) {
         std::string path = WinDir() + "\\inf\\" + pszFile;
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(path.c_str());

@@ -5,6 +5,7 @@
 //   com=N       the modem page's COM port for modem 1
 //   nofaxnums   the fax-number folder is missing
 //   layout      only checks the template: texts fit, controls do not overlap
+//   extract=ID:PATH   only writes payload ID to PATH (no keep-if-locked)
 // Prints "result=N" and exits with the dialog's result (1 OK, 2 Cancel).
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "common/platform.h"
 #include "install/configdefaults.h"
 #include "install/installrun.h"
+#include "install/payload.h"
 #include "shell/settings.h"
 
 namespace
@@ -141,6 +143,12 @@ int main(int argc, char **argv)
             RemoveDirectoryA(s.szFaxNumsDir);
         else if (strncmp(argv[i], "com=", 4) == 0)
             s.byModem1ComPort = uint8_t(atoi(argv[i] + 4));
+        else if (strncmp(argv[i], "extract=", 8) == 0) {
+            const char *pszPath = strchr(argv[i] + 8, ':') + 1;
+            int nResult = ExtractPayload(atoi(argv[i] + 8), pszPath, 0);
+            printf("extract=%d\n", nResult);
+            return nResult;
+        }
     }
     printf("type=%u bits=%d cpu=%u\n", unsigned(s.byWinType), s.nWinBits, unsigned(s.wCpuArch));
     fflush(stdout);
