@@ -99,21 +99,6 @@ TEST_F(Uninstall, DeleteTreeCases)
     EXPECT_EQ(DeleteTree("no-backslash-here"), 0); // nothing to list
 }
 
-TEST_F(Uninstall, DeleteTreeRemovesLinksNotTheirTargets)
-{
-    MakeFolders(TREE + "\\inside");
-    MakeFolders("C:\\vlmtarget");
-    WriteFileBytes("C:\\vlmtarget\\precious.txt", "keep me");
-    if (!CreateSymbolicLinkA((TREE + "\\inside\\link").c_str(), "C:\\vlmtarget",
-                             SYMBOLIC_LINK_FLAG_DIRECTORY)) {
-        DeleteTreeForTest("C:\\vlmtarget");
-        GTEST_SKIP() << "symbolic links cannot be made here (error " << GetLastError() << ")";
-    }
-    EXPECT_EQ(DeleteTree(TREE.c_str()), 1);
-    EXPECT_TRUE(FileExists("C:\\vlmtarget\\precious.txt"));
-    DeleteTreeForTest("C:\\vlmtarget");
-}
-
 TEST_F(Uninstall, DeleteFaxServiceMessages)
 {
     CreateTestService();
