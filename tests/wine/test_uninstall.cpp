@@ -124,7 +124,8 @@ TEST_F(Uninstall, NoAndCancelLeaveEverything)
             PostClick(hDlg, 1081);
             WaitGone(hDlg);
         }
-        Sleep(500);
+        // Both processes have ended: nothing more can be removed.
+        EXPECT_TRUE(WaitProgramGone("vlminst.exe"));
         EXPECT_TRUE(FileExists(DIR + "\\data\\faxcover.pcx"));
     }
     EXPECT_TRUE(FileExists(LocalAppData() + "\\TEMP\\vlmr\\vlminst.exe"));

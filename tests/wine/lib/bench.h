@@ -19,6 +19,12 @@ void SetWindowsVersion(const std::string &exeName, const char *pszVersion);
 // printers named "Quandermill ...", the VelmoraSrv service, the uninstall
 // entry, version settings.
 void ResetState();
+// Ends what an earlier case may have left running: installers, the sample
+// application, probes and the viewers the installer opens.
+void EndStrayPrograms();
+// Waits until no process of this program name runs (the event that proves
+// that nothing more can happen); false after the time-out.
+bool WaitProgramGone(const char *pszExeName, DWORD dwTimeoutMs = 15000);
 void DeleteTestPrinters();
 void DeleteTestService();
 
