@@ -1,6 +1,19 @@
 # Registers the Wine test programs of both Windows builds with ctest. Each
 # prefix kind is one fixture; its tests share the prefix one at a time.
 set(WINEBENCH ${CMAKE_SOURCE_DIR}/tests/wine/winebench.sh)
+set(VLM_QEMU_DIR ${CMAKE_BINARY_DIR}/qemu)
+
+# Where this machine cannot run 32-bit x86 code (or VLM_WINE32_EMULATE=1 is
+# set), the 32-bit Wine tests run through a patched qemu-i386: build it with
+# the rest rather than inside the tests (wine32.setup builds it when it is
+# still missing). A failed build is no build error: those tests then skip
+# and say why.
+add_custom_target(qemu_i386 ALL
+  COMMAND ${CMAKE_COMMAND} -E env VLM_QEMU_DIR=${VLM_QEMU_DIR}
+          ${CMAKE_SOURCE_DIR}/tests/wine/qemu/emu32.sh prebuild
+  COMMENT "qemu-i386 for the 32-bit Wine tests, where needed"
+  VERBATIM)
+add_dependencies(qemu_i386 win_i686 win_x86_64)
 file(GLOB VLM_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/test_*.cpp)
 
 foreach(kind 64 32)
@@ -9,11 +22,17 @@ foreach(kind 64 32)
   else()
     set(bin ${CMAKE_BINARY_DIR}/win_i686/bin)
   endif()
-  set(env VLM_BENCH_ROOT=${CMAKE_BINARY_DIR}/wine)
+  set(env VLM_BENCH_ROOT=${CMAKE_BINARY_DIR}/wine VLM_QEMU_DIR=${VLM_QEMU_DIR})
+  # Setup may have to build the emulator: about 2.5 minutes on 2 cores.
+  if(kind STREQUAL 32)
+    set(setup_timeout 1800)
+  else()
+    set(setup_timeout 300)
+  endif()
   add_test(NAME wine${kind}.setup COMMAND ${WINEBENCH} setup ${kind})
   add_test(NAME wine${kind}.teardown COMMAND ${WINEBENCH} teardown ${kind})
   set_tests_properties(wine${kind}.setup PROPERTIES FIXTURES_SETUP wine${kind}
-    ENVIRONMENT "${env}" SKIP_RETURN_CODE 77 TIMEOUT 300 RESOURCE_LOCK wine${kind})
+    ENVIRONMENT "${env}" SKIP_RETURN_CODE 77 TIMEOUT ${setup_timeout} RESOURCE_LOCK wine${kind})
   set_tests_properties(wine${kind}.teardown PROPERTIES FIXTURES_CLEANUP wine${kind}
     ENVIRONMENT "${env}" RESOURCE_LOCK wine${kind})
   foreach(src ${VLM_WINE_TESTS})
