@@ -16,28 +16,50 @@ add_custom_target(qemu_i386 ALL
 add_dependencies(qemu_i386 win_i686 win_x86_64)
 file(GLOB VLM_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/test_*.cpp)
 
-foreach(kind 64 32)
+# Kinds of prefix (tests/wine/winebench.sh): wine64.* run the x86_64
+# programs, wine32.* the shipped 32-bit programs on 64-bit Windows, and
+# wine32on32.* the 32-bit programs on 32-bit Windows, for the rows that only
+# there are what users have (Windows 98, NT 4).
+set(VLM_ON32_TESTS platform printerdriver cycle)
+set(VLM_ON32_FILTER_printerdriver "*Win98*:*Nt40*:*Nt351*:*InfReplacement*")
+set(VLM_ON32_FILTER_cycle "*Windows9x*")
+set(VLM_ON32_FILTER_platform "-*Itanium*")
+foreach(kind 64 32 x86)
   if(kind STREQUAL 64)
     set(bin ${CMAKE_BINARY_DIR}/win_x86_64/bin)
+    set(group wine64)
+  elseif(kind STREQUAL 32)
+    set(bin ${CMAKE_BINARY_DIR}/win_i686/bin)
+    set(group wine32)
   else()
     set(bin ${CMAKE_BINARY_DIR}/win_i686/bin)
+    set(group wine32on32)
   endif()
   set(env VLM_BENCH_ROOT=${CMAKE_BINARY_DIR}/wine VLM_QEMU_DIR=${VLM_QEMU_DIR})
   # Setup may have to build the emulator: about 2.5 minutes on 2 cores.
-  if(kind STREQUAL 32)
-    set(setup_timeout 1800)
-  else()
+  if(kind STREQUAL 64)
     set(setup_timeout 300)
+  else()
+    set(setup_timeout 1800)
   endif()
-  add_test(NAME wine${kind}.setup COMMAND ${WINEBENCH} setup ${kind})
-  add_test(NAME wine${kind}.teardown COMMAND ${WINEBENCH} teardown ${kind})
-  set_tests_properties(wine${kind}.setup PROPERTIES FIXTURES_SETUP wine${kind}
-    ENVIRONMENT "${env}" SKIP_RETURN_CODE 77 TIMEOUT ${setup_timeout} RESOURCE_LOCK wine${kind})
-  set_tests_properties(wine${kind}.teardown PROPERTIES FIXTURES_CLEANUP wine${kind}
-    ENVIRONMENT "${env}" RESOURCE_LOCK wine${kind})
+  add_test(NAME ${group}.setup COMMAND ${WINEBENCH} setup ${kind})
+  add_test(NAME ${group}.teardown COMMAND ${WINEBENCH} teardown ${kind})
+  set_tests_properties(${group}.setup PROPERTIES FIXTURES_SETUP ${group}
+    ENVIRONMENT "${env}" SKIP_RETURN_CODE 77 TIMEOUT ${setup_timeout} RESOURCE_LOCK ${group})
+  set_tests_properties(${group}.teardown PROPERTIES FIXTURES_CLEANUP ${group}
+    ENVIRONMENT "${env}" RESOURCE_LOCK ${group})
   foreach(src ${VLM_WINE_TESTS})
     get_filename_component(name ${src} NAME_WE)
     string(REGEX REPLACE "^test_" "" short ${name})
+    set(args)
+    if(kind STREQUAL x86)
+      if(NOT short IN_LIST VLM_ON32_TESTS)
+        continue()
+      endif()
+      if(DEFINED VLM_ON32_FILTER_${short})
+        set(args "--gtest_filter=${VLM_ON32_FILTER_${short}}")
+      endif()
+    endif()
     # The modem tests get the modem emulator beside them.
     if(short MATCHES "^modem")
       set(runner ${CMAKE_SOURCE_DIR}/tests/wine/with_modems.sh ${WINEBENCH} ${kind})
@@ -49,9 +71,9 @@ foreach(kind 64 32)
       set(runner ${WINEBENCH} run ${kind})
       set(timeout 600)
     endif()
-    add_test(NAME wine${kind}.${short} COMMAND ${runner} ${bin}/wine_${name}.exe)
-    set_tests_properties(wine${kind}.${short} PROPERTIES FIXTURES_REQUIRED wine${kind}
-      RESOURCE_LOCK wine${kind} ENVIRONMENT "${env}" SKIP_RETURN_CODE 77 TIMEOUT ${timeout})
+    add_test(NAME ${group}.${short} COMMAND ${runner} ${bin}/wine_${name}.exe ${args})
+    set_tests_properties(${group}.${short} PROPERTIES FIXTURES_REQUIRED ${group}
+      RESOURCE_LOCK ${group} ENVIRONMENT "${env}" SKIP_RETURN_CODE 77 TIMEOUT ${timeout})
   endforeach()
 endforeach()
 

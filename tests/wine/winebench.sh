@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Wine test bench: one prefix per kind inside the build tree, headless, with a
 # persistent wineserver, COM1 unmapped and HOME sandboxed.
-#   winebench.sh setup KIND      make (once) and start the prefix; KIND 64 or 32
+#   winebench.sh setup KIND      make (once) and start the prefix
 #   winebench.sh teardown KIND   stop its wineserver
 #   winebench.sh run KIND CMD..  run a command in the prefix's environment
 #   winebench.sh env KIND        print the environment (for a shell: eval)
-# Kind 32 runs i686 programs. Where this machine cannot run 32-bit x86 code
-# (or with VLM_WINE32_EMULATE=1), qemu/emu32.sh runs them through a patched
-# qemu-i386 (setup builds it into VLM_QEMU_DIR, default build/qemu) that is
-# registered for i386 ELF files in a namespace of their own.
+# Kinds: 64, the x86_64 programs on 64-bit Windows (prefix64); 32, the i686
+# programs on 64-bit Windows, as most users run the installer (prefix32on64);
+# x86, the i686 programs on 32-bit Windows (prefix32). Where this machine
+# cannot run 32-bit x86 code (or with VLM_WINE32_EMULATE=1), qemu/emu32.sh
+# runs the i686 Linux side of Wine through a patched qemu-i386 (setup builds
+# it into VLM_QEMU_DIR, default build/qemu) that is registered for i386 ELF
+# files in a namespace of their own.
 set -u
 cmd=${1:?command}; kind=${2:?kind}; shift 2
 root=${VLM_BENCH_ROOT:-$PWD/wine}
-prefix=$root/prefix$kind
+case "$kind" in
+64) prefix=$root/prefix64 ;;
+32) prefix=$root/prefix32on64 ;;
+x86) prefix=$root/prefix32 ;;
+*) echo "unknown kind $kind" >&2; exit 2 ;;
+esac
 SKIP=77
 here=$(cd "$(dirname "$0")" && pwd)
 export VLM_QEMU_DIR=${VLM_QEMU_DIR:-$(dirname "$root")/qemu}
@@ -24,7 +32,7 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # manager: it would map COM1 to the machine's console.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;mountmgr.sys=d"
 unset DISPLAY WAYLAND_DISPLAY
-if [ "$kind" = 32 ]; then export WINEARCH=win32; wine=wine; else export WINEARCH=win64; wine=wine64; fi
+if [ "$kind" = x86 ]; then export WINEARCH=win32; wine=wine; else export WINEARCH=win64; wine=wine64; fi
 [ -x /usr/lib/wine/$wine ] && wine=/usr/lib/wine/$wine
 wine=("$wine")
 launch=()
@@ -32,7 +40,7 @@ mode=
 
 # 32-bit x86 code needs a kernel and CPU mode that some virtual machines
 # lack; then it is emulated, or the kind is skipped with the reason.
-if [ "$kind" = 32 ] && [ "$cmd" != env ]; then
+if [ "$kind" != 64 ] && [ "$cmd" != env ]; then
     if [ "$cmd" = setup ]; then mode=$("$here/qemu/emu32.sh" prepare); else mode=$("$here/qemu/emu32.sh" status); fi
     if [ $? != 0 ] && [ "$cmd" != teardown ]; then echo "SKIP: ${mode#unavailable: }"; exit $SKIP; fi
     # Emulated, every Wine start (and any command run) gets a namespace of

@@ -483,3 +483,14 @@ std::string SystemText(DWORD dwError)
         text.pop_back();
     return text;
 }
+
+bool IsWow64(HANDLE hProcess)
+{
+    BOOL bWow64 = FALSE;
+    return IsWow64Process(hProcess, &bWow64) && bWow64;
+}
+
+bool Windows64()
+{
+    return sizeof(void *) == 8 || IsWow64(GetCurrentProcess());
+}
