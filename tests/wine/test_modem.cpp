@@ -284,6 +284,10 @@ TEST_F(Modem, PageSearchClassifiesEveryKindOfModem)
         {10, "answers=0", ""},
         {11, "answers=1", ""},
         {12, Ident("After The Hang") + " delay=20", "COM12, After The Hang - Init[4]"},
+        // Noise waits on the line when it is opened, and NULs come in every
+        // answer: found and classified as if the line were clean.
+        {13, Ident("Noisy Line 56K") + " accept=AT&K3,AT&K4 junk=1 nul=1 delay=150",
+         "COM13, Noisy Line 56K - Init[5]"},
     };
     std::vector<std::string> expected;
     for (const Case &c : cases) {
@@ -340,7 +344,7 @@ TEST_F(Modem, PageSearchClassifiesEveryKindOfModem)
                                                   "modem\\.\r\n\r\nEnd Modem Log - [A-Z][a-z]{2} "
                                                   "[^\r\n]+ [0-9]{4}\r\n$")))
         << log.substr(log.size() - 300);
-    EXPECT_EQ(CountOf(log, "no UART or modem."), 256 - 11);
+    EXPECT_EQ(CountOf(log, "no UART or modem."), 256 - 12);
     EXPECT_EQ(CountOf(log, "\r\n\r\nCOM"), 256);
     EXPECT_EQ(log.find("User aborted"), std::string::npos);
     EXPECT_EQ(PortSection(log, 10), "COM10, UART but no suitable modem.\r\n");
@@ -370,6 +374,17 @@ TEST_F(Modem, PageSearchClassifiesEveryKindOfModem)
               std::string::npos);
     // The abandoned probe writes nothing into the next port's lines.
     EXPECT_EQ(CountOf(PortSection(log, 12), "OUT: "), 45);
+    // What follows each NUL reaches the log.
+    std::string noisy = PortSection(log, 13);
+    EXPECT_EQ(noisy.find("COM13 found modem - will fax test...\r\nOUT: AT&FV1E0\r\nIN : OK\r\nOUT: "
+                         "AT&V\r\nIN : ACTIVE PROFILE:\r\nE0 V1 &C1 &D2\r\nOK\r\n"),
+              0u)
+        << noisy;
+    EXPECT_NE(noisy.find("OUT: ATI3\r\nIN : Noisy Line 56K\r\nOK\r\nAvailable Modem: Noisy Line "
+                         "56K\r\n"),
+              std::string::npos);
+    EXPECT_EQ(CountOf(noisy, "OUT: "), 45);
+    EXPECT_EQ(log.find('\0'), std::string::npos);
 
     std::string session = ReadFileBytes(ROOT + "\\sessions\\main_log.txt");
     size_t nStart = session.find("Looking for modems start\r\n");
