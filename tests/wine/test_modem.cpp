@@ -123,6 +123,40 @@ std::string AllWindowTitles()
     return out;
 }
 
+// Waits until the hung line on COMn is in the state (waiting, open, closed).
+void WaitForLineState(unsigned nPort, const std::string &state, DWORD dwTimeoutMs = 30000)
+{
+    DWORD dwStart = GetTickCount();
+    std::string now;
+    while ((now = ModemControl("STATE " + std::to_string(nPort))) != state) {
+        if (GetTickCount() - dwStart > dwTimeoutMs)
+            throw DriverError("COM" + std::to_string(nPort) + " stays " + now + ", not " + state);
+        Sleep(20);
+    }
+}
+
+// The stand-alone tester on drive M:, with Notepad as the viewer of its log
+// (CloseViewer ends it).
+Process StartStandAloneTester()
+{
+    MakeFolders("M:\\work");
+    std::string exe = "M:\\work\\vlminst.exe";
+    if (!CopyFileA(InstallerPath().c_str(), exe.c_str(), FALSE))
+        throw DriverError("cannot copy vlminst.exe to " + exe);
+    WriteRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.txt", "", "txtfile");
+    return StartProcess(exe, "ModemTester", "C:\\");
+}
+
+// Closes the viewer that the tester opens after the search (it starts in its
+// own time); false when none came.
+bool CloseViewer()
+{
+    for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < 8000; Sleep(100))
+        if (CloseWindowsTitled("Modem.txt"))
+            return true;
+    return false;
+}
+
 // A search record without a window, whose lines go to a file.
 struct InProcessSearch {
     TesterSearch *pSearch = NewTesterSearch();
@@ -585,6 +619,43 @@ TEST_F(Modem, StandAloneStopLooking)
     EXPECT_NE(session.find("Looking for modems start"), std::string::npos);
     EXPECT_NE(session.find("Looking for modems end"), std::string::npos);
     EXPECT_EQ(session.find("Found Modem"), std::string::npos);
+}
+
+// Stop Looking while the probe is stuck in a driver call (COM2: the port
+// opens, its first write never returns): the search ends at once, not after
+// the probe's ~30 s, probes no later port, and the probe it let go writes
+// nothing after the end line when it does get on.
+TEST_F(Modem, StandAloneStopLookingLetsAStuckProbeGo)
+{
+    MapModem(2, "hang=1");
+    MapModem(3, Ident("Never Probed"));
+    Process p = StartStandAloneTester();
+    HWND hTester = WaitForDialog(p.Pid(), TESTER);
+    WaitForLineState(2, "open");
+    PostClick(hTester, 1091);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK),
+              "The search has been aborted, but could take a few seconds to stop.");
+    // The search has ended when the send question comes. "A few seconds",
+    // thrice: only a search that waits for the stuck probe takes longer.
+    HWND hBox = WaitForMessageBox(p.Pid(), "Velmora", 10000);
+    EXPECT_EQ(MessageBoxText(hBox), SEND_QUESTION);
+    EXPECT_TRUE(CloseViewer()) << AllWindowTitles();
+    std::string log = ReadFileBytes("M:\\work\\data\\Modem.txt");
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex("\r\nCOM1, return\\[2\\], no UART or modem\\.\r\nUser aborted "
+                        "FindModemThread\r\n\r\nEnd Modem Log - [^\r\n]+\r\n$")))
+        << log;
+    EXPECT_EQ(log.find("COM3"), std::string::npos);
+    EXPECT_EQ(ModemReceived(3), "");
+
+    // Once let go, the probe's write goes through, no answer comes, and it
+    // closes the port: past that it has nothing left to write.
+    ModemControl("FREE 2");
+    WaitForLineState(2, "closed");
+    EXPECT_EQ(ModemReceived(2), "AT&FV1E0");
+    EXPECT_EQ(ReadFileBytes("M:\\work\\data\\Modem.txt"), log);
+    AnswerMessageBox(p.Pid(), "Velmora", IDNO);
+    ASSERT_EQ(p.WaitExit(), 0u);
 }
 
 // Stand-alone, Yes to the send question: the log, angle brackets turned to
