@@ -23,6 +23,8 @@ constexpr int STALL_WAITS = 750; // x 60 ms without a new port: about 45 s
 // A stopped search ends at its next check, and the probe it let go after its
 // current exchange: about 3 s.
 constexpr int LAST_SEARCH_WAITS = 50; // x 60 ms
+// Beyond the sender's longest run the window lets it go.
+constexpr DWORD SENDER_MARGIN_MS = 15000;
 
 namespace
 {
@@ -78,6 +80,8 @@ BOOL CModemTesterDlg::OnInitDialog()
     SetProgramIcons();
     CenterOnDesktop();
     m_bSearchStarted = false;
+    m_bAwaitingSender = false;
+    m_bCloseWanted = false;
     HWND hEdit = Item(IDC_TESTER_LOG);
     // The log of a search with several modems passes the default 30000 characters.
     SendMessageA(hEdit, EM_LIMITTEXT, 0, 0);
@@ -104,6 +108,12 @@ bool CModemTesterDlg::OnMessage(UINT uMsg, WPARAM, LPARAM lParam, INT_PTR &lResu
     case WM_TESTER_FOUND:
         if (m_hOwnerPage)
             SendDlgItemMessageA(m_hOwnerPage, m_nListId, CB_ADDSTRING, 0, lParam);
+        lResult = TRUE;
+        return true;
+    case WM_CLOSE:
+        if (!m_bAwaitingSender)
+            return false;
+        m_bCloseWanted = true;
         lResult = TRUE;
         return true;
     case WM_DESTROY:
@@ -261,13 +271,20 @@ void CModemTesterDlg::OfferLogToSupport(const char *pszLogPath, const char *pszS
         return;
     }
     ReplaceAngleBrackets(pszText);
+    DWORD dwStart = GetTickCount();
     int bStarted = StartSendLogThread(m_hWnd, pszSubject, "Please advise...", pszText);
     ShowMessage(m_hWnd, "The log is being sent to " MAKER_NAME "...", CAPTION_PRODUCT, MB_OK);
     if (bStarted) {
-        while (dwSendThreadId.load(std::memory_order_acquire) != 0)
+        // No longer than the sender can take, and not at all once the user
+        // closes the window: the process ends with it, and so does the sender.
+        m_bAwaitingSender = true;
+        while (dwSendThreadId.load(std::memory_order_acquire) != 0 && !m_bCloseWanted &&
+               GetTickCount() - dwStart < SEND_LOG_LONGEST_MS + SENDER_MARGIN_MS)
             PumpWait(20);
-        if (HANDLE h = hSendThread.exchange(nullptr))
-            CloseHandle(h);
+        m_bAwaitingSender = false;
+        if (dwSendThreadId.load(std::memory_order_acquire) == 0)
+            if (HANDLE h = hSendThread.exchange(nullptr))
+                CloseHandle(h);
     }
     _close(fd);
 }

@@ -10,6 +10,7 @@
 
 #include "modem/search.h"
 #include "modem/serialport.h"
+#include "support/sendlog.h"
 
 #include <gtest/gtest.h>
 
@@ -796,4 +797,33 @@ TEST(ModemTemplates, TextsFitAndNothingOverlaps)
         DestroyWindow(hDlg);
     }
     FreeLibrary(hExe);
+}
+
+// Stand-alone, sending to a server that takes the log and never answers:
+// closing the window ends its wait for the sender, and the process ends with
+// it, before the sender's attempts are over.
+TEST_F(Modem, StandAloneClosesWhileSending)
+{
+#ifndef VLM_SUPPORT_HOST_IS_LOCAL
+    GTEST_SKIP() << "this build posts to the maker's host, not to 127.0.0.1";
+#endif
+    StallingServer server(false);
+    MapModem(2, Ident("First Modem"));
+    Process p = StartStandAloneTester();
+    HWND hTester = WaitForDialog(p.Pid(), TESTER);
+    DWORD dwStart = GetTickCount();
+    while (ItemText(hTester, 1090).find("COM3") == std::string::npos) {
+        ASSERT_LT(GetTickCount() - dwStart, 90000u);
+        Sleep(50);
+    }
+    PostClick(hTester, 1091);
+    AnswerMessageBox(p.Pid(), "Velmora", IDOK);
+    EXPECT_TRUE(CloseViewer()) << AllWindowTitles();
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDYES, 15000), SEND_QUESTION);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK, 15000),
+              "The log is being sent to Quandermill...");
+    PostMessageA(hTester, WM_CLOSE, 0, 0);
+    ASSERT_EQ(p.WaitExit(SEND_LOG_LONGEST_MS), 0u);
+    // Every attempt waits 10 s for the reply: the window did not wait for them.
+    EXPECT_LT(server.Accepted(), SEND_LOG_ATTEMPTS);
 }
