@@ -29,5 +29,34 @@ class FormServer
     std::vector<std::string> m_requests;
 };
 
+// A server on 127.0.0.1:80 that never serves. With a full backlog it listens
+// with a backlog of 0 and fills it with connects of its own that it never
+// accepts, so that a further connect never completes; otherwise it accepts
+// every connection and never reads from it.
+class StallingServer
+{
+  public:
+    explicit StallingServer(bool bFullBacklog);
+    ~StallingServer();
+    // Empty when it stalls connects as asked, else why it cannot here.
+    const std::string &Trouble() const { return m_trouble; }
+    // Connections taken by its accepting thread so far.
+    int Accepted();
+    // Takes what waits to be accepted, then reads every connection to its end
+    // (the clients have closed them): the bytes each one carried.
+    std::vector<size_t> Received();
+
+  private:
+    void FillBacklog(const sockaddr_in &addr);
+    void Serve();
+
+    SOCKET m_listen;
+    std::string m_trouble;
+    std::vector<SOCKET> m_fillers;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<SOCKET> m_accepted;
+};
+
 // The value of a form field of a request's body, still encoded.
 std::string FormField(const std::string &request, const std::string &name);
