@@ -69,7 +69,8 @@ bool SendAll(const WinsockApi &ws, SOCKET s, const char *pData, size_t nSize, DW
         int n = ws.pSend(s, pData + nSent, nPiece, 0);
         if (n > 0)
             nSent += size_t(n);
-        else if (!AwaitWritable(ws, s, dwDeadline))
+        // Only a full send buffer is waited for; any other error ends it.
+        else if (ws.pWSAGetLastError() != WSAEWOULDBLOCK || !AwaitWritable(ws, s, dwDeadline))
             return false;
     }
     return true;

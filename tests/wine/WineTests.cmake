@@ -24,6 +24,17 @@ set(VLM_ON32_TESTS platform printerdriver cycle)
 set(VLM_ON32_FILTER_printerdriver "*Win98*:*Nt40*:*Nt351*:*InfReplacement*")
 set(VLM_ON32_FILTER_cycle "*Windows9x*")
 set(VLM_ON32_FILTER_platform "-*Itanium*")
+# The maker's support host of the builds: the 32-bit tests map it to
+# 127.0.0.2 (the 64-bit test build posts to 127.0.0.1 by itself).
+if(VLM_VENDOR_DEFINES MATCHES "VLM_SUPPORT_HOST=\\\"?([^\";]+)")
+  set(VLM_SUPPORT_HOST_NAME ${CMAKE_MATCH_1})
+else()
+  file(STRINGS ${CMAKE_SOURCE_DIR}/src/common/vendor.h host_line
+       REGEX "define VLM_SUPPORT_HOST \".*web server")
+  string(REGEX MATCH "\"([^\"]+)\"" unused "${host_line}")
+  set(VLM_SUPPORT_HOST_NAME ${CMAKE_MATCH_1})
+endif()
+
 foreach(kind 64 32 x86)
   if(kind STREQUAL 64)
     set(bin ${CMAKE_BINARY_DIR}/win_x86_64/bin)
@@ -35,7 +46,8 @@ foreach(kind 64 32 x86)
     set(bin ${CMAKE_BINARY_DIR}/win_i686/bin)
     set(group wine32on32)
   endif()
-  set(env VLM_BENCH_ROOT=${CMAKE_BINARY_DIR}/wine VLM_QEMU_DIR=${VLM_QEMU_DIR})
+  set(env VLM_BENCH_ROOT=${CMAKE_BINARY_DIR}/wine VLM_QEMU_DIR=${VLM_QEMU_DIR}
+          VLM_SUPPORT_HOST_NAME=${VLM_SUPPORT_HOST_NAME})
   # Setup may have to build the emulator: about 2.5 minutes on 2 cores.
   if(kind STREQUAL 64)
     set(setup_timeout 300)

@@ -660,13 +660,13 @@ TEST_F(Modem, StandAloneStopLookingLetsAStuckProbeGo)
 }
 
 // Stand-alone, Yes to the send question: the log, angle brackets turned to
-// square ones, reaches the support form (the test build's host is
-// 127.0.0.1, where this test serves the form).
+// square ones, reaches the support form (the program's support host leads
+// to this kind's loopback address, where this test serves the form).
 TEST_F(Modem, StandAloneSendsTheLog)
 {
-#ifndef VLM_SUPPORT_HOST_IS_LOCAL
-    GTEST_SKIP() << "this build posts to the maker's host, not to 127.0.0.1";
-#endif
+    if (ProductPostsHere().empty())
+        GTEST_SKIP() << "the support host " << pszSupportHost << " does not lead to "
+                     << FormServerAddress() << " here";
     FormServer server("HTTP/1.1 200 OK\r\n\r\n<html>Thank you</html>\r\n");
     MakeFolders("M:\\work");
     std::string exe = "M:\\work\\vlminst.exe";
@@ -804,9 +804,9 @@ TEST(ModemTemplates, TextsFitAndNothingOverlaps)
 // it, before the sender's attempts are over.
 TEST_F(Modem, StandAloneClosesWhileSending)
 {
-#ifndef VLM_SUPPORT_HOST_IS_LOCAL
-    GTEST_SKIP() << "this build posts to the maker's host, not to 127.0.0.1";
-#endif
+    if (ProductPostsHere().empty())
+        GTEST_SKIP() << "the support host " << pszSupportHost << " does not lead to "
+                     << FormServerAddress() << " here";
     StallingServer server(false);
     MapModem(2, Ident("First Modem"));
     Process p = StartStandAloneTester();

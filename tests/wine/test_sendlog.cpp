@@ -1,5 +1,5 @@
 // The support log sender against a local HTTP server of the test on
-// 127.0.0.1:80: the exact request, the "Thank" test, three attempts, the
+// port 80 of this kind's loopback address: the exact request, the "Thank" test, three attempts, the
 // quiet ends when nothing listens or the host is unknown, and the ends of
 // attempts against a server that stalls them.
 #include "bench.h"
@@ -53,7 +53,7 @@ TEST(SendLog, ExactRequestAndSuccessAtTheFirstAttempt)
     StrCopyN(InstallSettings.szPlatformText, "Windows XP, 32bit, CPU: x86",
              sizeof InstallSettings.szPlatformText);
     FormServer server(THANKS);
-    DWORD dwTook = Send("127.0.0.1", "Log of Modem Responses\r\nIN : [OK] a&b");
+    DWORD dwTook = Send(FormServerAddress(), "Log of Modem Responses\r\nIN : [OK] a&b");
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_LT(dwTook, 5000u);
@@ -63,7 +63,8 @@ TEST(SendLog, ExactRequestAndSuccessAtTheFirstAttempt)
     std::string header = r.substr(0, nEnd + 4), body = r.substr(nEnd + 4);
     EXPECT_EQ(header, "POST /form/email.pl HTTP/1.1\r\nAccept: */*\r\nAccept-Language: en-us\r\n"
                       "Content-Type: application/x-www-form-urlencoded\r\n"
-                      "User-Agent: Quandermill\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                      "User-Agent: Quandermill\r\nHost: " + std::string(FormServerAddress()) +
+                          "\r\nContent-Length: " +
                           std::to_string(body.size()) +
                           "\r\nConnection: Keep-Alive\r\nCache-Control: no-cache\r\n\r\n");
     RECT rc;
@@ -83,14 +84,14 @@ TEST(SendLog, ExactRequestAndSuccessAtTheFirstAttempt)
 TEST(SendLog, ThreeAttemptsWhenNobodyThanks)
 {
     FormServer server("HTTP/1.1 200 OK\r\n\r\nreceived, will look at it\r\n");
-    DWORD dwTook = Send("127.0.0.1", "log");
+    DWORD dwTook = Send(FormServerAddress(), "log");
     EXPECT_EQ(server.Requests().size(), 3u);
     EXPECT_GE(dwTook, 3 * 10000u - 500u);
 }
 
 TEST(SendLog, QuietEndsWithoutAServer)
 {
-    EXPECT_LT(Send("127.0.0.1", "log"), 5000u);            // connection refused, three times
+    EXPECT_LT(Send(FormServerAddress(), "log"), 5000u);            // connection refused, three times
     EXPECT_LT(Send("no-such-host.invalid", "log"), 5000u); // name not resolved
     EXPECT_EQ(StartNetworking(), 1);
 }
@@ -128,7 +129,7 @@ TEST_P(SendLogStall, EachAttemptEndsAtItsDeadline)
         GTEST_SKIP() << server.Trouble();
     const DWORD dwDesignedMs = SEND_LOG_ATTEMPTS * c.dwAttemptMs;
     // Bounded: three times the designed time, which only a hang passes.
-    DWORD dwTook = Send("127.0.0.1", std::string(c.nLogBytes, 'x'), 3 * dwDesignedMs);
+    DWORD dwTook = Send(FormServerAddress(), std::string(c.nLogBytes, 'x'), 3 * dwDesignedMs);
     EXPECT_GE(dwTook, dwDesignedMs - 500);
     EXPECT_EQ(server.Accepted(), c.nAccepted);
     // No connection carried a whole request: nothing could thank the sender.

@@ -221,6 +221,25 @@ TEST_F(Uninstall, TemporaryFolderWhenTheShellKnowsNoLocalAppData)
     EXPECT_TRUE(FileExists(DIR + "\\data\\faxcover.pcx"));
 }
 
+// The installation folder already gone when the uninstall runs: the main
+// window's opening makes it again, so the warning shows for an empty folder,
+// and Finish removes it again.
+TEST_F(Uninstall, FolderAlreadyGone)
+{
+    MakeFolders(TREE);
+    const std::string copy = TREE + "\\vlminst.exe";
+    ASSERT_TRUE(CopyFileA(InstallerPath().c_str(), copy.c_str(), FALSE));
+    ASSERT_FALSE(FolderExists(DIR));
+    Process p = StartProcess(copy, "UnInstall2", TREE);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDYES), ASK);
+    HWND hDlg = WaitForDialog(p.Pid(), "Velmora UnInstall");
+    EXPECT_EQ(ItemText(hDlg, 1080).find("You are UnInstalling [Velmora] from Folder:\n" + DIR), 0u);
+    PostClick(hDlg, 1082);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK, 20000), "Velmora has been UnInstalled.");
+    EXPECT_EQ(p.WaitExit(), 0u);
+    EXPECT_FALSE(FolderExists(DIR));
+}
+
 TEST_F(Uninstall, MissingInstallerCopy)
 {
     MakeFolders(DIR);

@@ -115,6 +115,18 @@ teardown)
     exit 0
     ;;
 run)
+    # The 32-bit programs post support logs to the maker's host: here it
+    # leads to 127.0.0.2, where their tests serve the form, through a private
+    # /etc/hosts in a mount namespace of the run's own (root only; without
+    # it those cases skip and say why).
+    if [ "$kind" != 64 ] && [ -n "${VLM_SUPPORT_HOST_NAME:-}" ] && [ -z "${VLM_HOSTS_MAPPED:-}" ] &&
+        [ "$(id -u)" = 0 ]; then
+        hosts=$root/hosts$kind
+        { cat /etc/hosts; echo "127.0.0.2 $VLM_SUPPORT_HOST_NAME"; } >"$hosts"
+        export VLM_HOSTS_MAPPED=1
+        exec unshare --mount --propagation private sh -c 'mount --bind "$0" /etc/hosts && exec "$@"' \
+            "$hosts" "$0" run "$kind" "$@"
+    fi
     unmap_com1
     exe=$1; shift
     case "$exe" in

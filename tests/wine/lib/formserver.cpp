@@ -4,6 +4,26 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/sendlog.h"
+
+const char *FormServerAddress()
+{
+    return sizeof(void *) == 4 ? "127.0.0.2" : "127.0.0.1";
+}
+
+std::string ProductPostsHere()
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(1, 1), &wsa);
+    const hostent *pHost = gethostbyname(pszSupportHost);
+    if (!pHost || !pHost->h_addr_list[0])
+        return "";
+    in_addr addr;
+    memcpy(&addr, pHost->h_addr_list[0], sizeof addr);
+    std::string text = inet_ntoa(addr);
+    return text == FormServerAddress() ? text : "";
+}
+
 FormServer::FormServer(std::string reply) : m_reply(std::move(reply))
 {
     WSADATA wsa;
@@ -15,11 +35,11 @@ FormServer::FormServer(std::string reply) : m_reply(std::move(reply))
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(80);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = inet_addr(FormServerAddress());
     if (bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
         listen(m_listen, 4) != 0)
-        throw std::runtime_error("cannot listen on 127.0.0.1:80, error " +
-                                 std::to_string(WSAGetLastError()));
+        throw std::runtime_error(std::string("cannot listen on ") + FormServerAddress() +
+                                 ":80, error " + std::to_string(WSAGetLastError()));
     m_thread = std::thread([this] { Serve(); });
 }
 
@@ -78,11 +98,11 @@ StallingServer::StallingServer(bool bFullBacklog)
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(80);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = inet_addr(FormServerAddress());
     if (bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
         listen(m_listen, bFullBacklog ? 0 : 4) != 0)
-        throw std::runtime_error("cannot listen on 127.0.0.1:80, error " +
-                                 std::to_string(WSAGetLastError()));
+        throw std::runtime_error(std::string("cannot listen on ") + FormServerAddress() +
+                                 ":80, error " + std::to_string(WSAGetLastError()));
     if (bFullBacklog)
         FillBacklog(addr);
     else
