@@ -148,6 +148,20 @@ Process StartStandAloneTester()
     return StartProcess(exe, "ModemTester", "C:\\");
 }
 
+// Waits until the search of the stand-alone tester has reached COM3, then
+// stops it (and takes the notice); returns the tester window.
+HWND StopLookingAtCom3(const Process &p)
+{
+    HWND hTester = WaitForDialog(p.Pid(), TESTER);
+    for (DWORD dwStart = GetTickCount(); ItemText(hTester, 1090).find("COM3") == std::string::npos;
+         Sleep(50))
+        if (GetTickCount() - dwStart > 90000)
+            throw DriverError("the search did not reach COM3");
+    PostClick(hTester, 1091);
+    AnswerMessageBox(p.Pid(), "Velmora", IDOK);
+    return hTester;
+}
+
 // Closes the viewer that the tester opens after the search (it starts in its
 // own time); false when none came.
 bool CloseViewer()
@@ -662,20 +676,9 @@ TEST_F(Modem, StandAloneSendsTheLog)
         GTEST_SKIP() << "the support host " << pszSupportHost << " does not lead to "
                      << FormServerAddress() << " here";
     FormServer server("HTTP/1.1 200 OK\r\n\r\n<html>Thank you</html>\r\n");
-    MakeFolders("M:\\work");
-    std::string exe = "M:\\work\\vlminst.exe";
-    ASSERT_TRUE(CopyFileA(InstallerPath().c_str(), exe.c_str(), FALSE));
     MapModem(2, Ident("Bracket <Modem> 56K"));
-    WriteRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.txt", "", "txtfile");
-    Process p = StartProcess(exe, "ModemTester", "C:\\");
-    HWND hTester = WaitForDialog(p.Pid(), TESTER);
-    DWORD dwStart = GetTickCount();
-    while (ItemText(hTester, 1090).find("COM3") == std::string::npos) {
-        ASSERT_LT(GetTickCount() - dwStart, 90000u);
-        Sleep(50);
-    }
-    PostClick(hTester, 1091);
-    AnswerMessageBox(p.Pid(), "Velmora", IDOK);
+    Process p = StartStandAloneTester();
+    StopLookingAtCom3(p);
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDYES, 15000), SEND_QUESTION);
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK, 15000),
               "The log is being sent to Quandermill...");
@@ -804,14 +807,7 @@ TEST_F(Modem, StandAloneClosesWhileSending)
     StallingServer server(false);
     MapModem(2, Ident("First Modem"));
     Process p = StartStandAloneTester();
-    HWND hTester = WaitForDialog(p.Pid(), TESTER);
-    DWORD dwStart = GetTickCount();
-    while (ItemText(hTester, 1090).find("COM3") == std::string::npos) {
-        ASSERT_LT(GetTickCount() - dwStart, 90000u);
-        Sleep(50);
-    }
-    PostClick(hTester, 1091);
-    AnswerMessageBox(p.Pid(), "Velmora", IDOK);
+    HWND hTester = StopLookingAtCom3(p);
     EXPECT_TRUE(CloseViewer()) << AllWindowTitles();
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDYES, 15000), SEND_QUESTION);
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK, 15000),
