@@ -117,15 +117,22 @@ teardown)
 run)
     # The 32-bit programs post support logs to the maker's host: here it
     # leads to 127.0.0.2, where their tests serve the form, through a private
-    # /etc/hosts in a mount namespace of the run's own (root only; without
-    # it those cases skip and say why).
+    # /etc/hosts in a mount namespace of the run's own (unshare makes its
+    # mounts private, so nothing reaches the machine's own; in a chroot the
+    # root must be a mount point for that, or a user namespace serves).
+    # Without either, those cases skip and say why.
     if [ "$kind" != 64 ] && [ -n "${VLM_SUPPORT_HOST_NAME:-}" ] && [ -z "${VLM_HOSTS_MAPPED:-}" ] &&
         [ "$(id -u)" = 0 ]; then
         hosts=$root/hosts$kind
         { cat /etc/hosts; echo "127.0.0.2 $VLM_SUPPORT_HOST_NAME"; } >"$hosts"
         export VLM_HOSTS_MAPPED=1
-        exec unshare --mount --propagation private sh -c 'mount --bind "$0" /etc/hosts && exec "$@"' \
-            "$hosts" "$0" run "$kind" "$@"
+        for ns in "--mount" "--user --map-root-user --mount"; do
+            # shellcheck disable=SC2086
+            unshare $ns true 2>/dev/null || continue
+            # shellcheck disable=SC2086
+            exec unshare $ns sh -c 'mount --bind "$0" /etc/hosts && exec "$@"' \
+                "$hosts" "$0" run "$kind" "$@"
+        done
     fi
     unmap_com1
     exe=$1; shift
