@@ -166,6 +166,13 @@ void CInstallRunDlg::Finish(INT_PTR nResult)
 
 void CInstallRunDlg::RunInstall()
 {
+    // Nothing is written from a damaged program (known already when the
+    // wizard checked it before its first page).
+    if (!CheckPayload(m_hWnd)) {
+        WriteSessionLog(1, 1, "Install run stopped before it began: the payload is damaged");
+        Finish(IDCANCEL);
+        return;
+    }
     SetPayloadWindow(m_hWnd);
     Prepare();
     for (int nStep = 1; nStep <= INSTALL_STEPS; nStep++) {

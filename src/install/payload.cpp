@@ -1,11 +1,18 @@
 // Payload extraction: every file of the fax application is an RCDATA
-// resource of the setup program, written byte for byte.
+// resource of the setup program, packed with LZMA, decoded while it is
+// written and checked against the sizes and CRC the build recorded.
 #include "payload.h"
 
 #include "../../resources/install.h"
 #include "../common/sessionlog.h"
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
+#include "../shell/waits.h"
+#include "payload_codec.h"
+
+// The generated table of sizes and CRCs (payload_sums.cpp of the build).
+extern const PayloadSum g_aPayloadSums[];
+extern const int g_nPayloadSums;
 
 namespace
 {
@@ -41,42 +48,147 @@ const char *PayloadFolderPath(PayloadFolder folder)
     }
 }
 
+const PayloadSum *FindPayloadSum(int nResId)
+{
+    for (int i = 0; i < g_nPayloadSums; i++)
+        if (g_aPayloadSums[i].nId == nResId)
+            return &g_aPayloadSums[i];
+    return nullptr;
+}
+
+namespace
+{
+
+// Decoded bytes per piece: small enough that the window answers between
+// pieces on a slow machine, large enough that the writes stay few.
+constexpr size_t DECODE_PIECE = 65536;
+
+// The packed bytes of a payload resource and what the build recorded of
+// them; false when the program lacks either.
+bool LockPayload(int nResId, const void **ppData, DWORD *pdwSize, const PayloadSum **ppSum)
+{
+    HMODULE hModule = GetModuleHandleA(nullptr);
+    HRSRC hRes = FindResourceA(hModule, MAKEINTRESOURCEA(nResId), RT_RCDATA);
+    *pdwSize = hRes ? SizeofResource(hModule, hRes) : 0;
+    HGLOBAL hData = hRes ? LoadResource(hModule, hRes) : nullptr;
+    *ppData = hData ? LockResource(hData) : nullptr;
+    *ppSum = FindPayloadSum(nResId);
+    return *pdwSize && *ppData && *ppSum && (*ppSum)->dwSize;
+}
+
+} // namespace
+
+// Every piece is decoded, checked and written in turn, and the window
+// answers in between: the file is complete only when the last piece has
+// proved the whole file's CRC.
 int WriteResourceToFile(int nResId, const char *pszPath, DWORD *pdwError)
 {
     *pdwError = ERROR_SUCCESS;
-    HMODULE hModule = GetModuleHandleA(nullptr);
-    HRSRC hRes = FindResourceA(hModule, MAKEINTRESOURCEA(nResId), RT_RCDATA);
-    DWORD dwSize = hRes ? SizeofResource(hModule, hRes) : 0;
-    HGLOBAL hData = hRes ? LoadResource(hModule, hRes) : nullptr;
-    const char *pData = hData ? static_cast<const char *>(LockResource(hData)) : nullptr;
-    if (!dwSize || !pData) {
+    const void *pData = nullptr;
+    DWORD dwSize = 0;
+    const PayloadSum *pSum = nullptr;
+    if (!LockPayload(nResId, &pData, &dwSize, &pSum)) {
         *pdwError = ERROR_RESOURCE_DATA_NOT_FOUND;
+        return 0;
+    }
+    PayloadDecoder dec;
+    if (!PayloadDecodeBegin(dec, pData, dwSize, *pSum)) {
+        *pdwError = ERROR_INVALID_DATA;
         return 0;
     }
     HANDLE hFile = CreateFileA(pszPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
         *pdwError = GetLastError();
+        PayloadDecodeEnd(dec);
         return 0;
     }
-    // In pieces, so that a disk that fills is told by the write that crosses
-    // its end (which may still report success with fewer bytes).
-    constexpr DWORD PIECE = 65536;
-    for (DWORD dwDone = 0; dwDone < dwSize;) {
-        DWORD dwWant = dwSize - dwDone < PIECE ? dwSize - dwDone : PIECE, dwWritten = 0;
-        if (!WriteFile(hFile, pData + dwDone, dwWant, &dwWritten, nullptr)) {
+    for (PayloadDecodeState state = DecodeMore; state == DecodeMore;) {
+        const unsigned char *pPiece = nullptr;
+        size_t nPiece = 0;
+        state = PayloadDecodeStep(dec, DECODE_PIECE, &pPiece, &nPiece);
+        if (state == DecodeDamaged) {
+            *pdwError = ERROR_INVALID_DATA;
+            break;
+        }
+        // A disk that fills is told by the write that crosses its end, which
+        // may still report success with fewer bytes.
+        DWORD dwWritten = 0;
+        if (nPiece && !WriteFile(hFile, pPiece, DWORD(nPiece), &dwWritten, nullptr)) {
             *pdwError = GetLastError();
             break;
         }
-        if (dwWritten != dwWant) {
+        if (dwWritten != nPiece) {
             *pdwError = ERROR_DISK_FULL;
             break;
         }
-        dwDone += dwWritten;
+        if (state == DecodeMore)
+            PumpMessages();
     }
+    PayloadDecodeEnd(dec);
     if (!CloseHandle(hFile) && *pdwError == ERROR_SUCCESS)
         *pdwError = GetLastError();
     return *pdwError == ERROR_SUCCESS;
+}
+
+int CheckPayloadResource(int nResId, const char **ppszProblem)
+{
+    *ppszProblem = "resource missing";
+    const void *pData = nullptr;
+    DWORD dwSize = 0;
+    const PayloadSum *pSum = nullptr;
+    if (!LockPayload(nResId, &pData, &dwSize, &pSum))
+        return 0;
+    PayloadDecoder dec;
+    if (!PayloadDecodeBegin(dec, pData, dwSize, *pSum)) {
+        *ppszProblem = dec.pszProblem;
+        return 0;
+    }
+    PayloadDecodeState state = DecodeMore;
+    while (state == DecodeMore) {
+        const unsigned char *pPiece = nullptr;
+        size_t nPiece = 0;
+        state = PayloadDecodeStep(dec, DECODE_PIECE, &pPiece, &nPiece);
+        if (state == DecodeMore)
+            PumpMessages();
+    }
+    *ppszProblem = dec.pszProblem;
+    PayloadDecodeEnd(dec);
+    return state == DecodeDone;
+}
+
+namespace
+{
+// 0 not checked yet, 1 whole, 2 damaged.
+int s_nPayloadState = 0;
+} // namespace
+
+int CheckPayload(HWND hOwner)
+{
+    if (s_nPayloadState == 0) {
+        s_nPayloadState = 1;
+        for (int nId = PAYLOAD_FIRST_ID; nId <= PAYLOAD_LAST_ID; nId++) {
+            const char *pszProblem = "";
+            if (!CheckPayloadResource(nId, &pszProblem)) {
+                char szExe[MAX_PATH] = "";
+                GetModuleFileNameA(nullptr, szExe, sizeof szExe);
+                WriteSessionLog(1, 1,
+                                "CheckPayload: resource %i (%s) of [%s] is damaged: %s.\r\n"
+                                "Nothing was installed.",
+                                nId, FindPayload(nId)->pszFileName, szExe, pszProblem);
+                s_nPayloadState = 2;
+                break;
+            }
+        }
+    }
+    if (s_nPayloadState == 1)
+        return 1;
+    ShowMessage(hOwner,
+                "The setup program is damaged: its files cannot be installed.\n\n"
+                "Nothing was changed on this computer. Please download the setup program "
+                "again and start the new copy.",
+                CAPTION_INSTALL, MB_OK | MB_ICONERROR);
+    return 0;
 }
 
 namespace
