@@ -13,10 +13,12 @@ set(VLM_STATIC_LINK -static -static-libgcc -static-libstdc++)
 set(VLM_SYSTEM_LIBS comdlg32 winspool shell32 ole32 uuid advapi32 gdi32 user32 kernel32)
 
 # The shipped program carries no C++ exception or type machinery and no
-# unused code: the runtime's share of it would be most of the program.
+# unused code: the runtime's share of it would be most of the program. No
+# -fdata-sections: mingw's compiler then puts zero-filled buffers into .data,
+# where they take their size in the file.
 set(VLM_LEAN_FLAGS -fno-exceptions -fno-asynchronous-unwind-tables
                    $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>
-                   -ffunction-sections -fdata-sections)
+                   -ffunction-sections)
 if(VLM_PRODUCT_ONLY)
   list(APPEND VLM_LEAN_FLAGS -Os $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
 endif()
@@ -81,7 +83,11 @@ if(NOT VLM_PRODUCT_BIN)
   # Terminal-server aware: no per-user folder and registry redirection.
   target_link_options(vlminst PRIVATE ${VLM_STATIC_LINK} -mwindows -Wl,--gc-sections
     -Wl,--major-subsystem-version,3,--minor-subsystem-version,10
-    -Wl,--major-os-version,3,--minor-os-version,10 -Wl,--tsaware)
+    -Wl,--major-os-version,3,--minor-os-version,10 -Wl,--tsaware
+    # A program is loaded at its own base: no relocation table (6 KB).
+    -Wl,--disable-dynamicbase,--disable-reloc-section
+    # What each object costs: bin/vlminst.map.
+    -Wl,-Map,${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/vlminst.map)
   # Shipped stripped; the debug information stays beside it in the build tree.
   add_custom_command(TARGET vlminst POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:vlminst> $<TARGET_FILE:vlminst>.debug
