@@ -44,6 +44,11 @@ list(LENGTH VLM_PAYLOAD_FILES count)
 if(NOT count EQUAL 43)
   message(FATAL_ERROR "The payload catalogue names ${count} files, not 43")
 endif()
+# The product picture of the main window travels packed the same way.
+set(picture ${CMAKE_SOURCE_DIR}/resources/art/product.bmp)
+list(APPEND pack_args "131:VLMPICTURE=${picture}")
+list(APPEND VLM_PAYLOAD_FILES "${picture}")
+list(APPEND VLM_PACKED_FILES "${VLM_PACKED_DIR}/131.lzma")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(pack_script ${CMAKE_SOURCE_DIR}/tools/payload/pack_payload.py)
 add_custom_command(OUTPUT ${VLM_PAYLOAD_RC} ${VLM_PAYLOAD_SUMS} ${VLM_PACKED_FILES}

@@ -3,6 +3,9 @@
 // written and checked against the sizes and CRC the build recorded.
 #include "payload.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "../../resources/install.h"
 #include "../common/sessionlog.h"
 #include "../shell/msgbox.h"
@@ -65,10 +68,11 @@ constexpr size_t DECODE_PIECE = 65536;
 
 // The packed bytes of a payload resource and what the build recorded of
 // them; false when the program lacks either.
-bool LockPayload(int nResId, const void **ppData, DWORD *pdwSize, const PayloadSum **ppSum)
+bool LockPayload(int nResId, const void **ppData, DWORD *pdwSize, const PayloadSum **ppSum,
+                 const char *pszType = RT_RCDATA)
 {
     HMODULE hModule = GetModuleHandleA(nullptr);
-    HRSRC hRes = FindResourceA(hModule, MAKEINTRESOURCEA(nResId), RT_RCDATA);
+    HRSRC hRes = FindResourceA(hModule, MAKEINTRESOURCEA(nResId), pszType);
     *pdwSize = hRes ? SizeofResource(hModule, hRes) : 0;
     HGLOBAL hData = hRes ? LoadResource(hModule, hRes) : nullptr;
     *ppData = hData ? LockResource(hData) : nullptr;
@@ -129,6 +133,40 @@ int WriteResourceToFile(int nResId, const char *pszPath, DWORD *pdwError)
     if (!CloseHandle(hFile) && *pdwError == ERROR_SUCCESS)
         *pdwError = GetLastError();
     return *pdwError == ERROR_SUCCESS;
+}
+
+HBITMAP LoadPackedPicture(HDC hdc, int nResId)
+{
+    const void *pData = nullptr;
+    DWORD dwSize = 0;
+    const PayloadSum *pSum = nullptr;
+    PayloadDecoder dec;
+    if (!LockPayload(nResId, &pData, &dwSize, &pSum, RT_PACKED_PICTURE) ||
+        pSum->dwSize < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) ||
+        !PayloadDecodeBegin(dec, pData, dwSize, *pSum))
+        return nullptr;
+    unsigned char *pFile = static_cast<unsigned char *>(malloc(pSum->dwSize));
+    size_t nDone = 0;
+    PayloadDecodeState state = pFile ? DecodeMore : DecodeDamaged;
+    while (state == DecodeMore) {
+        const unsigned char *pPiece = nullptr;
+        size_t nPiece = 0;
+        state = PayloadDecodeStep(dec, DECODE_PIECE, &pPiece, &nPiece);
+        memcpy(pFile + nDone, pPiece, nPiece);
+        nDone += nPiece;
+    }
+    PayloadDecodeEnd(dec);
+    HBITMAP hBitmap = nullptr;
+    if (state == DecodeDone) {
+        // A .bmp file: its header says where the pixels start.
+        const BITMAPFILEHEADER *pHeader = reinterpret_cast<const BITMAPFILEHEADER *>(pFile);
+        const BITMAPINFO *pInfo = reinterpret_cast<const BITMAPINFO *>(pFile + sizeof *pHeader);
+        if (pHeader->bfOffBits < pSum->dwSize)
+            hBitmap = CreateDIBitmap(hdc, &pInfo->bmiHeader, CBM_INIT, pFile + pHeader->bfOffBits,
+                                     pInfo, DIB_RGB_COLORS);
+    }
+    free(pFile);
+    return hBitmap;
 }
 
 int CheckPayloadResource(int nResId, const char **ppszProblem)

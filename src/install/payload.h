@@ -33,6 +33,12 @@ int CheckPayload(HWND hOwner);
 // What the build recorded of a payload resource; null for other ids.
 const PayloadSum *FindPayloadSum(int nResId);
 
+// The product picture travels packed like the payload, under its own type.
+#define RT_PACKED_PICTURE "VLMPICTURE"
+// The packed .bmp resource as a bitmap for hdc; null when it is missing or
+// damaged (the window then shows no picture).
+HBITMAP LoadPackedPicture(HDC hdc, int nResId);
+
 // The InstallSettings folder of a folder kind ("" for the printfax tree and
 // the system folder, which their callers compose).
 const char *PayloadFolderPath(PayloadFolder folder);

@@ -240,7 +240,7 @@ void CInstUnInstDlg::RunWizard()
 void CInstUnInstDlg::DrawProduct(HDC hdc)
 {
     if (!m_hProduct)
-        m_hProduct = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_PRODUCT));
+        m_hProduct = LoadPackedPicture(hdc, IDB_PRODUCT);
     if (!m_hProduct)
         return;
     RECT rc;

@@ -75,6 +75,20 @@ TEST_F(InstallRun, PayloadEmbeddedAsCatalogued)
         nPlain += data.size();
     }
     EXPECT_LT(nPacked, nPlain / 2);
+
+    // The product picture, packed the same way: the 480 x 344 .bmp.
+    HRSRC hPicture = FindResourceA(hExe, MAKEINTRESOURCEA(131), RT_PACKED_PICTURE);
+    ASSERT_NE(hPicture, nullptr);
+    std::string picture;
+    EXPECT_EQ(DecodeAll(LockResource(LoadResource(hExe, hPicture)), SizeofResource(hExe, hPicture),
+                        *FindPayloadSum(131), &picture),
+              DecodeDone);
+    ASSERT_GT(picture.size(), sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER));
+    EXPECT_EQ(picture.substr(0, 2), "BM");
+    const BITMAPINFOHEADER *pInfo =
+        reinterpret_cast<const BITMAPINFOHEADER *>(picture.data() + sizeof(BITMAPFILEHEADER));
+    EXPECT_EQ(pInfo->biWidth, 480);
+    EXPECT_EQ(pInfo->biHeight, 344);
     FreeLibrary(hExe);
 }
 

@@ -2,9 +2,10 @@
 """Packs the payload files for vlminst.exe: each file as an LZMA-alone stream
 (OUT/ID.lzma), the resource script that embeds them (OUT/payload.rc) and the
 table of packed size, size and CRC-32 that the installer checks them against
-(OUT/payload_sums.cpp).
+(OUT/payload_sums.cpp). A resource type other than RCDATA may follow the id
+(the product picture: 131:VLMPICTURE=PATH).
 
-usage: pack_payload.py OUT ID=PATH...
+usage: pack_payload.py OUT ID[:TYPE]=PATH...
 """
 import lzma
 import os
@@ -50,12 +51,13 @@ def main():
     count = 0
     for arg in sys.argv[2:]:
         res_id, path = arg.split("=", 1)
+        res_id, _, res_type = res_id.partition(":")
         with open(path, "rb") as f:
             data = f.read()
         packed = pack(data)
         name = os.path.join(out_dir, res_id + ".lzma")
         write_if_changed(name, packed)
-        rc.append('%s RCDATA "%s"' % (res_id, name))
+        rc.append('%s %s "%s"' % (res_id, res_type or "RCDATA", name))
         sums.append("    {%s, %du, %du, 0x%08Xu, 0x%08Xu}," % (
             res_id, len(packed), len(data), zlib.crc32(data) & 0xFFFFFFFF,
             zlib.crc32(packed) & 0xFFFFFFFF))
