@@ -68,8 +68,8 @@ constexpr size_t DECODE_PIECE = 65536;
 
 // The packed bytes of a payload resource and what the build recorded of
 // them; false when the program lacks either.
-bool LockPayload(int nResId, const void **ppData, DWORD *pdwSize, const PayloadSum **ppSum,
-                 const char *pszType = RT_RCDATA)
+bool LockPayload(int nResId, const char *pszType, const void **ppData, DWORD *pdwSize,
+                 const PayloadSum **ppSum)
 {
     HMODULE hModule = GetModuleHandleA(nullptr);
     HRSRC hRes = FindResourceA(hModule, MAKEINTRESOURCEA(nResId), pszType);
@@ -80,56 +80,131 @@ bool LockPayload(int nResId, const void **ppData, DWORD *pdwSize, const PayloadS
     return *pdwSize && *ppData && *ppSum && (*ppSum)->dwSize;
 }
 
+// Where the decoded pieces go; false stops the decoding.
+class PieceSink
+{
+  public:
+    virtual bool Take(const unsigned char *pPiece, size_t nPiece) = 0;
+
+  protected:
+    ~PieceSink() = default;
+};
+
+enum DecodeOutcome { OutcomeMissing, OutcomeDamaged, OutcomeRefused, OutcomeDone };
+
+// The one decoding loop: every piece goes to the sink in turn and the window
+// answers in between; OutcomeDone only when the whole resource proved its
+// recorded size and CRC.
+DecodeOutcome DecodeResource(int nResId, const char *pszType, PieceSink &sink,
+                             const char **ppszProblem)
+{
+    *ppszProblem = "resource missing";
+    const void *pData = nullptr;
+    DWORD dwSize = 0;
+    const PayloadSum *pSum = nullptr;
+    if (!LockPayload(nResId, pszType, &pData, &dwSize, &pSum))
+        return OutcomeMissing;
+    PayloadDecoder dec;
+    if (!PayloadDecodeBegin(dec, pData, dwSize, *pSum)) {
+        *ppszProblem = dec.pszProblem;
+        return OutcomeDamaged;
+    }
+    DecodeOutcome outcome = OutcomeDamaged;
+    for (;;) {
+        const unsigned char *pPiece = nullptr;
+        size_t nPiece = 0;
+        PayloadDecodeState state = PayloadDecodeStep(dec, DECODE_PIECE, &pPiece, &nPiece);
+        if (state == DecodeDamaged)
+            break;
+        if (!sink.Take(pPiece, nPiece)) {
+            outcome = OutcomeRefused;
+            break;
+        }
+        if (state == DecodeDone) {
+            outcome = OutcomeDone;
+            break;
+        }
+        PumpMessages();
+    }
+    *ppszProblem = dec.pszProblem;
+    PayloadDecodeEnd(dec);
+    return outcome;
+}
+
+// A disk that fills is told by the write that crosses its end, which may
+// still report success with fewer bytes.
+class FileSink final : public PieceSink
+{
+  public:
+    explicit FileSink(HANDLE hFile) : m_hFile(hFile) {}
+    bool Take(const unsigned char *pPiece, size_t nPiece) override
+    {
+        DWORD dwWritten = 0;
+        if (nPiece && !WriteFile(m_hFile, pPiece, DWORD(nPiece), &dwWritten, nullptr)) {
+            dwError = GetLastError();
+            return false;
+        }
+        if (dwWritten != nPiece) {
+            dwError = ERROR_DISK_FULL;
+            return false;
+        }
+        return true;
+    }
+    DWORD dwError = ERROR_SUCCESS;
+
+  private:
+    HANDLE m_hFile;
+};
+
+class MemorySink final : public PieceSink
+{
+  public:
+    MemorySink(unsigned char *pOut, size_t nCapacity) : m_pOut(pOut), m_nCapacity(nCapacity) {}
+    bool Take(const unsigned char *pPiece, size_t nPiece) override
+    {
+        if (nPiece > m_nCapacity - m_nDone)
+            return false;
+        memcpy(m_pOut + m_nDone, pPiece, nPiece);
+        m_nDone += nPiece;
+        return true;
+    }
+
+  private:
+    unsigned char *m_pOut;
+    size_t m_nCapacity, m_nDone = 0;
+};
+
+class NullSink final : public PieceSink
+{
+  public:
+    bool Take(const unsigned char *, size_t) override { return true; }
+};
+
 } // namespace
 
-// Every piece is decoded, checked and written in turn, and the window
-// answers in between: the file is complete only when the last piece has
-// proved the whole file's CRC.
 int WriteResourceToFile(int nResId, const char *pszPath, DWORD *pdwError)
 {
     *pdwError = ERROR_SUCCESS;
     const void *pData = nullptr;
     DWORD dwSize = 0;
     const PayloadSum *pSum = nullptr;
-    if (!LockPayload(nResId, &pData, &dwSize, &pSum)) {
+    if (!LockPayload(nResId, RT_RCDATA, &pData, &dwSize, &pSum)) {
         *pdwError = ERROR_RESOURCE_DATA_NOT_FOUND;
-        return 0;
-    }
-    PayloadDecoder dec;
-    if (!PayloadDecodeBegin(dec, pData, dwSize, *pSum)) {
-        *pdwError = ERROR_INVALID_DATA;
         return 0;
     }
     HANDLE hFile = CreateFileA(pszPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
         *pdwError = GetLastError();
-        PayloadDecodeEnd(dec);
         return 0;
     }
-    for (PayloadDecodeState state = DecodeMore; state == DecodeMore;) {
-        const unsigned char *pPiece = nullptr;
-        size_t nPiece = 0;
-        state = PayloadDecodeStep(dec, DECODE_PIECE, &pPiece, &nPiece);
-        if (state == DecodeDamaged) {
-            *pdwError = ERROR_INVALID_DATA;
-            break;
-        }
-        // A disk that fills is told by the write that crosses its end, which
-        // may still report success with fewer bytes.
-        DWORD dwWritten = 0;
-        if (nPiece && !WriteFile(hFile, pPiece, DWORD(nPiece), &dwWritten, nullptr)) {
-            *pdwError = GetLastError();
-            break;
-        }
-        if (dwWritten != nPiece) {
-            *pdwError = ERROR_DISK_FULL;
-            break;
-        }
-        if (state == DecodeMore)
-            PumpMessages();
-    }
-    PayloadDecodeEnd(dec);
+    FileSink sink(hFile);
+    const char *pszProblem = "";
+    DecodeOutcome outcome = DecodeResource(nResId, RT_RCDATA, sink, &pszProblem);
+    if (outcome == OutcomeRefused)
+        *pdwError = sink.dwError;
+    else if (outcome != OutcomeDone)
+        *pdwError = ERROR_INVALID_DATA;
     if (!CloseHandle(hFile) && *pdwError == ERROR_SUCCESS)
         *pdwError = GetLastError();
     return *pdwError == ERROR_SUCCESS;
@@ -137,27 +212,16 @@ int WriteResourceToFile(int nResId, const char *pszPath, DWORD *pdwError)
 
 HBITMAP LoadPackedPicture(HDC hdc, int nResId)
 {
-    const void *pData = nullptr;
-    DWORD dwSize = 0;
-    const PayloadSum *pSum = nullptr;
-    PayloadDecoder dec;
-    if (!LockPayload(nResId, &pData, &dwSize, &pSum, RT_PACKED_PICTURE) ||
-        pSum->dwSize < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) ||
-        !PayloadDecodeBegin(dec, pData, dwSize, *pSum))
+    const PayloadSum *pSum = FindPayloadSum(nResId);
+    if (!pSum || pSum->dwSize < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
         return nullptr;
     unsigned char *pFile = static_cast<unsigned char *>(malloc(pSum->dwSize));
-    size_t nDone = 0;
-    PayloadDecodeState state = pFile ? DecodeMore : DecodeDamaged;
-    while (state == DecodeMore) {
-        const unsigned char *pPiece = nullptr;
-        size_t nPiece = 0;
-        state = PayloadDecodeStep(dec, DECODE_PIECE, &pPiece, &nPiece);
-        memcpy(pFile + nDone, pPiece, nPiece);
-        nDone += nPiece;
-    }
-    PayloadDecodeEnd(dec);
+    if (!pFile)
+        return nullptr;
+    MemorySink sink(pFile, pSum->dwSize);
+    const char *pszProblem = "";
     HBITMAP hBitmap = nullptr;
-    if (state == DecodeDone) {
+    if (DecodeResource(nResId, RT_PACKED_PICTURE, sink, &pszProblem) == OutcomeDone) {
         // A .bmp file: its header says where the pixels start.
         const BITMAPFILEHEADER *pHeader = reinterpret_cast<const BITMAPFILEHEADER *>(pFile);
         const BITMAPINFO *pInfo = reinterpret_cast<const BITMAPINFO *>(pFile + sizeof *pHeader);
@@ -171,28 +235,8 @@ HBITMAP LoadPackedPicture(HDC hdc, int nResId)
 
 int CheckPayloadResource(int nResId, const char **ppszProblem)
 {
-    *ppszProblem = "resource missing";
-    const void *pData = nullptr;
-    DWORD dwSize = 0;
-    const PayloadSum *pSum = nullptr;
-    if (!LockPayload(nResId, &pData, &dwSize, &pSum))
-        return 0;
-    PayloadDecoder dec;
-    if (!PayloadDecodeBegin(dec, pData, dwSize, *pSum)) {
-        *ppszProblem = dec.pszProblem;
-        return 0;
-    }
-    PayloadDecodeState state = DecodeMore;
-    while (state == DecodeMore) {
-        const unsigned char *pPiece = nullptr;
-        size_t nPiece = 0;
-        state = PayloadDecodeStep(dec, DECODE_PIECE, &pPiece, &nPiece);
-        if (state == DecodeMore)
-            PumpMessages();
-    }
-    *ppszProblem = dec.pszProblem;
-    PayloadDecodeEnd(dec);
-    return state == DecodeDone;
+    NullSink sink;
+    return DecodeResource(nResId, RT_RCDATA, sink, ppszProblem) == OutcomeDone;
 }
 
 namespace
@@ -222,9 +266,9 @@ int CheckPayload(HWND hOwner)
     if (s_nPayloadState == 1)
         return 1;
     ShowMessage(hOwner,
-                "The setup program is damaged: its files cannot be installed.\n\n"
-                "Nothing was changed on this computer. Please download the setup program "
-                "again and start the new copy.",
+                "The setup program is damaged: its files cannot be installed, and nothing "
+                "was installed.\n\nPlease download the setup program again and start the new "
+                "copy.",
                 CAPTION_INSTALL, MB_OK | MB_ICONERROR);
     return 0;
 }
