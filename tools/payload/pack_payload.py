@@ -20,8 +20,10 @@ def pack(data):
     while dict_size < len(data) and dict_size < (1 << 22):
         dict_size *= 2
     best = None
-    # Pictures and programs like different literal contexts: keep the best.
-    for lc, lp, pb in ((3, 0, 2), (0, 0, 0), (1, 0, 0), (0, 2, 2), (4, 0, 2)):
+    # Pictures and programs like different literal contexts: keep the best
+    # (large files of a release folder get the usual one only, for time).
+    choices = ((3, 0, 2), (0, 0, 0), (1, 0, 0), (0, 2, 2), (4, 0, 2))
+    for lc, lp, pb in choices if len(data) <= (4 << 20) else choices[:1]:
         filters = [{"id": lzma.FILTER_LZMA1, "preset": 9 | lzma.PRESET_EXTREME,
                     "dict_size": dict_size, "lc": lc, "lp": lp, "pb": pb}]
         out = lzma.compress(data, format=lzma.FORMAT_ALONE, filters=filters)
