@@ -4,20 +4,35 @@
 # a screenshot to build/screenshot.png. Arguments go to vlminst.exe.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+layer=$PWD/tests/wine/qemu/emu32.sh
+export VLM_QEMU_DIR=$PWD/build/qemu
+# VLM_RUN_32 is set when this script runs again inside the emulation layer.
+if [ -z "${VLM_RUN_32:-}" ]; then
+    tools/install-deps.sh
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$(nproc)"
+    # The product is the 32-bit build. Where this machine cannot run 32-bit
+    # x86 code (or with VLM_WINE32_EMULATE=1), the i386 Wine runs through a
+    # patched qemu-i386 in a namespace of its own (tests/wine/qemu): run the
+    # rest of this script in there.
+    export VLM_RUN_32
+    VLM_RUN_32=$("$layer" prepare) || true
+    if [ "$VLM_RUN_32" = emulated ]; then
+        echo "32-bit x86 programs run through $VLM_QEMU_DIR/qemu-i386."
+        exec "$layer" exec "$0" "$@"
+    fi
+fi
 
 root=$PWD/build/wine-run
 export WINEPREFIX=$root/prefix HOME=$root/home WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;mountmgr.sys=d"
 mkdir -p "$HOME"
-# The product is the 32-bit build; machines that cannot run 32-bit x86 code
-# run the 64-bit build of the same sources.
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+# Without any way to run 32-bit x86 code, the 64-bit build of the same
+# sources stands in.
+if [ "$VLM_RUN_32" = native ] || [ "$VLM_RUN_32" = emulated ]; then
     exe=$PWD/build/win_i686/bin/vlminst.exe; wine=/usr/lib/wine/wine
 else
-    echo "This machine cannot run 32-bit x86 programs: running the 64-bit build."
+    echo "No 32-bit x86 programs here (${VLM_RUN_32#unavailable: }): running the 64-bit build."
     exe=$PWD/build/win_x86_64/bin/vlminst.exe; wine=/usr/lib/wine/wine64
 fi
 if [ ! -f "$WINEPREFIX/.ready" ]; then

@@ -5,7 +5,12 @@ set -euo pipefail
 packages=(cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev
           g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
           wine wine64 wine32:i386 fonts-wine xvfb xauth x11-apps imagemagick python3 git
-          lzma-dev nsis)
+          # the compressed payload's decoder, and the peer installer of the benchmarks
+          lzma-dev nsis
+          # qemu-i386 for 32-bit Wine where the CPU mode is missing (tests/wine/qemu):
+          # unpacking Debian's QEMU source and building it.
+          dpkg-dev xz-utils patch gcc binutils meson ninja-build pkg-config flex bison
+          libglib2.0-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

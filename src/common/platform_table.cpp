@@ -71,3 +71,11 @@ void FormatWinTypeCaption(char *pszBuf, size_t nCapacity, bool bMnemonic,
     FormatN(pszBuf, nCapacity, "%sWindows Type: %lu.%lu.%lu - QM:%s", bMnemonic ? "&" : "",
             dwPlatformId, dwMajor, dwMinor, PRODUCT_VERSION);
 }
+
+char WindowsDriveOf(const char *pszWindowsFolder)
+{
+    char c = pszWindowsFolder ? pszWindowsFolder[0] : '\0';
+    if (c >= 'a' && c <= 'z')
+        c = char(c - 'a' + 'A');
+    return c >= 'A' && c <= 'Z' ? c : '\0';
+}

@@ -28,3 +28,8 @@ void FormatPlatformText(char *pszBuf, size_t nCapacity, const char *pszName, int
 // The Windows-type caption, with or without the "&" mnemonic.
 void FormatWinTypeCaption(char *pszBuf, size_t nCapacity, bool bMnemonic,
                           unsigned long dwPlatformId, unsigned long dwMajor, unsigned long dwMinor);
+
+// The drive letter of the Windows folder, upper case ("e:\winnt" gives 'E');
+// 0 when the folder begins with no letter. The installation's default paths
+// take it.
+char WindowsDriveOf(const char *pszWindowsFolder);

@@ -28,6 +28,16 @@ void NormalizeLineBreaks(char *pszText)
     memcpy(pszText, szWork, n + 1);
 }
 
+size_t DropNulBytes(char *pBuf, size_t nLength)
+{
+    size_t nKept = 0;
+    for (size_t i = 0; i < nLength; i++)
+        if (pBuf[i] != '\0')
+            pBuf[nKept++] = pBuf[i];
+    pBuf[nKept] = '\0';
+    return nKept;
+}
+
 bool HasFinalResult(const char *pszText)
 {
     return StrFindNoCase(pszText, "OK\r") >= 0 || StrFindNoCase(pszText, "ERROR\r") >= 0;

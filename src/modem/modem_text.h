@@ -13,6 +13,12 @@ constexpr size_t MODEM_IDENT_SIZE = 128;
 // CR LF. Works in place on a text of at most MODEM_ANSWER_SIZE bytes.
 void NormalizeLineBreaks(char *pszText);
 
+// Removes the NUL bytes among the first nLength bytes, in place, and
+// terminates what is left (pBuf holds nLength + 1 bytes); returns its length.
+// A NUL on the line (noise, a break, fill) would otherwise end the text of
+// the answer it came in.
+size_t DropNulBytes(char *pBuf, size_t nLength);
+
 // True when the text holds "OK" or "ERROR" followed by a carriage return.
 bool HasFinalResult(const char *pszText);
 // True when the answer counts as accepted: "OK" anywhere, any case.

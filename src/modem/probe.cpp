@@ -65,7 +65,9 @@ DWORD WINAPI ProbePortThread(LPVOID pParam)
         char szAnswer[MODEM_ANSWER_SIZE];
         char *pszAnswer = szAnswer;
         unsigned uAccepted = 0;
-        // Presence test: not logged as an exchange.
+        // Presence test: not logged as an exchange. Noise from the open (a
+        // framing error, stray bytes) must not count as its answer.
+        ClearLine(&state.port, 20);
         WriteRawCommand(&state.port, "AT&FV1E0");
         ReadModemResponse(&state.port, pszAnswer, MODEM_ANSWER_SIZE, 0, 2000, 1);
         if (!IsAccepted(pszAnswer)) {

@@ -32,18 +32,33 @@ void Release(TesterSearch *pSearch)
         delete pSearch;
 }
 
-HWND EnterWindow(TesterSearch *pSearch)
+bool EnterRecord(TesterSearch *pSearch)
 {
     pSearch->nInWindow.fetch_add(1);
-    HWND hWnd = pSearch->bDetached.load() ? nullptr : pSearch->hWnd.load();
+    if (!pSearch->bDetached.load())
+        return true;
+    pSearch->nInWindow.fetch_sub(1);
+    return false;
+}
+
+void LeaveRecord(TesterSearch *pSearch)
+{
+    pSearch->nInWindow.fetch_sub(1);
+}
+
+HWND EnterWindow(TesterSearch *pSearch)
+{
+    if (!EnterRecord(pSearch))
+        return nullptr;
+    HWND hWnd = pSearch->hWnd.load();
     if (!hWnd)
-        pSearch->nInWindow.fetch_sub(1);
+        LeaveRecord(pSearch);
     return hWnd;
 }
 
 void LeaveWindow(TesterSearch *pSearch)
 {
-    pSearch->nInWindow.fetch_sub(1);
+    LeaveRecord(pSearch);
 }
 
 void DetachWindow(TesterSearch *pSearch)
@@ -60,13 +75,13 @@ int TesterLogLine(TesterSearch *pSearch, char *pszText, unsigned nGeneration)
     char szLine[4096];
     FormatN(szLine, sizeof szLine, "%s\r\n", pszText);
     EnterCriticalSection(&pSearch->csLog);
-    if (nGeneration == 0 || nGeneration == pSearch->nProbeGeneration.load()) {
-        if (HWND hWnd = EnterWindow(pSearch)) {
+    if ((nGeneration == 0 || nGeneration == pSearch->nProbeGeneration.load()) &&
+        EnterRecord(pSearch)) {
+        if (HWND hWnd = pSearch->hWnd.load())
             SendMessageA(hWnd, WM_TESTER_LINE, 0, reinterpret_cast<LPARAM>(szLine));
-            LeaveWindow(pSearch);
-        }
         if (pSearch->nLogFile >= 0)
             _write(pSearch->nLogFile, szLine, unsigned(strlen(szLine)));
+        LeaveRecord(pSearch);
     }
     LeaveCriticalSection(&pSearch->csLog);
     return 1;
@@ -110,7 +125,8 @@ void OpenModemLog(TesterSearch *pSearch)
     TesterLogLine(pSearch, szText, 0);
 }
 
-// Starts the probe of nComPort and waits for it, abandoning it after ~30 s.
+// Starts the probe of nComPort and waits for it, abandoning it after ~30 s,
+// or at once on Stop Looking.
 void ProbeOnePort(TesterSearch *pSearch, unsigned nPort)
 {
     AddRef(pSearch);
@@ -133,7 +149,7 @@ void ProbeOnePort(TesterSearch *pSearch, unsigned nPort)
             pSearch->hProbeThread = nullptr;
             return;
         }
-        if (nPolls >= PROBE_POLLS)
+        if (nPolls >= PROBE_POLLS || pSearch->bAbort.load() == 1)
             break;
         PumpWait(60);
     }
@@ -148,6 +164,8 @@ void ProbeOnePort(TesterSearch *pSearch, unsigned nPort)
     pSearch->bModemFound = 0;
     pSearch->wInitIndex = 0;
     pSearch->szModemIdent[0] = '\0';
+    if (pSearch->bAbort.load() == 1)
+        return;
     TesterLogLineF(pSearch, 0, "While testing COM%u Modem Thread timed out.", nPort);
     PumpWait(500);
 }

@@ -21,16 +21,25 @@
 //   nProbeGeneration under csLog and goes on; the abandoned probe, which
 //   carries its own generation, stops at its next exchange, and from that
 //   moment neither logs nor stores results (both are checked under csLog).
+// - Stop Looking (bAbort) abandons a running probe at once, the same way: a
+//   probe stuck in a driver call must not hold the search for its full time.
 // - Lines go to the window and to nLogFile under csLog, which the search
 //   thread also holds to close the file.
 // - The workers reach windows only by sending messages to the tester window
 //   (lines, found modems, message-box owner), and only between EnterWindow and
-//   LeaveWindow. Before the window ends, the GUI thread calls DetachWindow: it
-//   marks the record detached and keeps dispatching messages until no worker
-//   is inside; from then on no worker touches the window, the owner page or
-//   its list. Dispatching while waiting avoids a deadlock with a worker that
-//   is blocked in a send to this very thread. The GUI thread never takes
-//   csLog.
+//   LeaveWindow; they write lines (window and nLogFile) between EnterRecord
+//   and LeaveRecord. Before the window ends, the GUI thread calls
+//   DetachWindow: it marks the record detached and keeps dispatching messages
+//   until no worker is inside; from then on no worker touches the window, the
+//   owner page or its list, nor writes to nLogFile. Dispatching while waiting
+//   avoids a deadlock with a worker that is blocked in a send to this very
+//   thread. The GUI thread never takes csLog.
+// - A window that gives up on a stalled search sets bAbort before it
+//   detaches: the search ends at its next check and writes nothing more, so
+//   it cannot write behind the log's reader, nor into the file of a new
+//   search (which truncates the same Modem.txt). The window keeps its
+//   reference and hFindThread; a new search starts only once that thread has
+//   ended.
 #pragma once
 
 #include <windows.h>
@@ -80,10 +89,15 @@ TesterSearch *NewTesterSearch();
 void AddRef(TesterSearch *pSearch);
 void Release(TesterSearch *pSearch);
 
+// Worker side: false when the record is detached (then no Leave); while
+// entered, the window and the log file may be used.
+bool EnterRecord(TesterSearch *pSearch);
+void LeaveRecord(TesterSearch *pSearch);
 // Worker side: the tester window, or null when it is gone (then no Leave).
 HWND EnterWindow(TesterSearch *pSearch);
 void LeaveWindow(TesterSearch *pSearch);
-// GUI side: after this returns, no worker uses the window any more.
+// GUI side: after this returns, no worker uses the window or writes to the
+// log file any more.
 void DetachWindow(TesterSearch *pSearch);
 
 // Trims the line's end in place, appends CR LF, shows it in the tester window

@@ -69,12 +69,19 @@ void WriteRawCommand(ModemPort *pPort, const char *pszCommand)
     FlushFileBuffers(pPort->hPort);
 }
 
-void SendAtCommand(ModemPort *pPort, const char *pszCommand, unsigned nPauseMs)
+void ClearLine(ModemPort *pPort, unsigned nPauseMs)
 {
     PurgeComm(pPort->hPort, PURGE_TXCLEAR);
     PumpWait(nPauseMs);
+    // Also clears the error state: with fAbortOnError a line error stops every
+    // read and write until it is cleared.
     if (BytesWaiting(pPort->hPort))
         PurgeComm(pPort->hPort, PURGE_RXCLEAR);
+}
+
+void SendAtCommand(ModemPort *pPort, const char *pszCommand, unsigned nPauseMs)
+{
+    ClearLine(pPort, nPauseMs);
     char szCommand[256];
     StrCopyN(szCommand, pszCommand, 254);
     TrimEnd(szCommand);
@@ -99,8 +106,9 @@ char *ReadModemResponse(ModemPort *pPort, char *pszBuf, size_t nCapacity, int bL
             if (!ReadFile(pPort->hPort, szChunk, dwWant, &dwRead, nullptr))
                 dwRead = 0;
         }
-        szChunk[dwRead] = '\0';
-        // A NUL from the line would end the text early; what follows it is lost.
+        // NULs are line noise, not text: dropped, so that the rest of the answer
+        // stays and reads as a clean modem's would.
+        DropNulBytes(szChunk, dwRead);
         StrCatN(pszBuf, szChunk, nCapacity);
         if (dwRead > 0 && bStopAtFinal == 1 && HasFinalResult(pszBuf))
             break;

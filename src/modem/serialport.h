@@ -21,7 +21,11 @@ struct ModemPort {
 bool OpenModemPort(ModemPort *pPort, unsigned nPort);
 void CloseModemPort(ModemPort *pPort);
 
-// Sends the command with one carriage return after the pause (20 ms).
+// Empties the output queue, waits the pause, then clears the port's error
+// state and discards the input that waits, so that an answer starts clean.
+void ClearLine(ModemPort *pPort, unsigned nPauseMs);
+// Clears the line (ClearLine), logs the command and sends it with one
+// carriage return; the pause is 20 ms.
 void SendAtCommand(ModemPort *pPort, const char *pszCommand, unsigned nPauseMs);
 // Writes the text and one carriage return without logging it.
 void WriteRawCommand(ModemPort *pPort, const char *pszCommand);

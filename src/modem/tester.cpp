@@ -20,6 +20,43 @@
 #include "search.h"
 
 constexpr int STALL_WAITS = 750; // x 60 ms without a new port: about 45 s
+// A stopped search ends at its next check, and the probe it let go after its
+// current exchange: about 3 s.
+constexpr int LAST_SEARCH_WAITS = 50; // x 60 ms
+// Beyond the sender's longest run the window lets it go.
+constexpr DWORD SENDER_MARGIN_MS = 15000;
+
+namespace
+{
+
+// The last search of the process, with the window's reference and the
+// handle of its thread (GUI thread only).
+TesterSearch *s_pLastSearch = nullptr;
+
+// True when the last search's thread has ended. Waits up to about 3 s for it
+// and for the probes it abandoned; a probe stuck in a driver call is let go
+// (its port then reads as in use).
+bool LastSearchEnded()
+{
+    TesterSearch *pLast = s_pLastSearch;
+    if (!pLast)
+        return true;
+    for (int nWaits = 0;; nWaits++) {
+        bool bEnded = WaitForSingleObject(pLast->hFindThread, 0) == WAIT_OBJECT_0;
+        if (bEnded && (pLast->nRefs.load() == 1 || nWaits >= LAST_SEARCH_WAITS))
+            break;
+        if (nWaits >= LAST_SEARCH_WAITS)
+            return false;
+        PumpWait(60);
+    }
+    CloseHandle(pLast->hFindThread);
+    pLast->hFindThread = nullptr;
+    s_pLastSearch = nullptr;
+    Release(pLast);
+    return true;
+}
+
+} // namespace
 
 void GetModemLogPath(char *pszPath, size_t nCapacity)
 {
@@ -43,6 +80,8 @@ BOOL CModemTesterDlg::OnInitDialog()
     SetProgramIcons();
     CenterOnDesktop();
     m_bSearchStarted = false;
+    m_bAwaitingSender = false;
+    m_bCloseWanted = false;
     HWND hEdit = Item(IDC_TESTER_LOG);
     // The log of a search with several modems passes the default 30000 characters.
     SendMessageA(hEdit, EM_LIMITTEXT, 0, 0);
@@ -69,6 +108,12 @@ bool CModemTesterDlg::OnMessage(UINT uMsg, WPARAM, LPARAM lParam, INT_PTR &lResu
     case WM_TESTER_FOUND:
         if (m_hOwnerPage)
             SendDlgItemMessageA(m_hOwnerPage, m_nListId, CB_ADDSTRING, 0, lParam);
+        lResult = TRUE;
+        return true;
+    case WM_CLOSE:
+        if (!m_bAwaitingSender)
+            return false;
+        m_bCloseWanted = true;
         lResult = TRUE;
         return true;
     case WM_DESTROY:
@@ -108,26 +153,23 @@ bool CModemTesterDlg::OnCommand(WORD wId, WORD wCode, HWND)
     return false;
 }
 
-// Waits for the search; false when it stopped advancing for about 45 s.
+// Waits for the search; false when it stopped advancing for about 45 s. A
+// search given up on is stopped: it must neither go on probing nor write.
 bool CModemTesterDlg::WaitForSearch(TesterSearch *pSearch)
 {
     unsigned nLastPort = pSearch->nComPort.load();
     int nWaits = 0;
     for (;;) {
         PumpWait(60);
-        if (pSearch->dwFindThreadId.load(std::memory_order_acquire) == 0) {
-            CloseHandle(pSearch->hFindThread);
-            pSearch->hFindThread = nullptr;
+        if (pSearch->dwFindThreadId.load(std::memory_order_acquire) == 0)
             return true;
-        }
         unsigned nPort = pSearch->nComPort.load();
         if (nPort != nLastPort) {
             nLastPort = nPort;
             nWaits = 0;
         }
         if (++nWaits >= STALL_WAITS) {
-            CloseHandle(pSearch->hFindThread);
-            pSearch->hFindThread = nullptr;
+            pSearch->bAbort.store(1);
             return false;
         }
     }
@@ -146,6 +188,15 @@ void CModemTesterDlg::RunSearch()
         EndDialog(m_hWnd, IDCANCEL);
         return;
     }
+    // Two searches must never probe side by side.
+    while (!LastSearchEnded())
+        if (ShowMessage(m_hWnd,
+                        "The last search for modems is still stopping. Please wait and retry "
+                        "later.\n\nDo you want to try again now?",
+                        CAPTION_PRODUCT, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+            EndDialog(m_hWnd, IDCANCEL);
+            return;
+        }
     char szSubject[128];
     FormatN(szSubject, sizeof szSubject, "Find all fax modems log [%s]", PRODUCT_NAME);
 
@@ -179,12 +230,13 @@ void CModemTesterDlg::RunSearch()
     ResumeThread(pSearch->hFindThread);
     WaitForSearch(pSearch);
 
-    // From here on the workers leave the window, the page and its list alone.
+    // From here on the workers leave the window, the page, its list and the
+    // log file alone.
     m_pSearch = nullptr;
     DetachWindow(pSearch);
     char szLogPath[MAX_PATH];
     StrCopyN(szLogPath, pSearch->szLogPath, sizeof szLogPath);
-    Release(pSearch);
+    s_pLastSearch = pSearch; // the window's reference, until the next search
 
     if (!m_hOwnerPage)
         OfferLogToSupport(szLogPath, szSubject);
@@ -219,13 +271,20 @@ void CModemTesterDlg::OfferLogToSupport(const char *pszLogPath, const char *pszS
         return;
     }
     ReplaceAngleBrackets(pszText);
+    DWORD dwStart = GetTickCount();
     int bStarted = StartSendLogThread(m_hWnd, pszSubject, "Please advise...", pszText);
     ShowMessage(m_hWnd, "The log is being sent to " MAKER_NAME "...", CAPTION_PRODUCT, MB_OK);
     if (bStarted) {
-        while (dwSendThreadId.load(std::memory_order_acquire) != 0)
+        // No longer than the sender can take, and not at all once the user
+        // closes the window: the process ends with it, and so does the sender.
+        m_bAwaitingSender = true;
+        while (dwSendThreadId.load(std::memory_order_acquire) != 0 && !m_bCloseWanted &&
+               GetTickCount() - dwStart < SEND_LOG_LONGEST_MS + SENDER_MARGIN_MS)
             PumpWait(20);
-        if (HANDLE h = hSendThread.exchange(nullptr))
-            CloseHandle(h);
+        m_bAwaitingSender = false;
+        if (dwSendThreadId.load(std::memory_order_acquire) == 0)
+            if (HANDLE h = hSendThread.exchange(nullptr))
+                CloseHandle(h);
     }
     _close(fd);
 }

@@ -21,7 +21,8 @@ class CModemTesterDlg : public CDialog
   protected:
     BOOL OnInitDialog() override;
     bool OnCommand(WORD wId, WORD wCode, HWND hCtl) override;
-    // Neither Enter, Escape nor the close box ends the window while it works.
+    // Neither Enter, Escape nor the close box ends the window while it works;
+    // only while it waits for the sender does the close box end the wait.
     void OnOK() override {}
     void OnCancel() override {}
     bool OnMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR &lResult) override;
@@ -36,6 +37,8 @@ class CModemTesterDlg : public CDialog
     int m_nListId = 0;
     HFONT m_hOwnFont = nullptr;
     bool m_bSearchStarted = false;
+    bool m_bAwaitingSender = false;
+    bool m_bCloseWanted = false;
     TesterSearch *m_pSearch = nullptr; // while the window waits for it
 };
 

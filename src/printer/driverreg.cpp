@@ -56,16 +56,25 @@ int WriteDriverFiles(const DriverVariantInfo &info, HWND hOwner)
     return 1;
 }
 
+// The spooler of a 64-bit Windows reads the 64-bit view of the registry; a
+// 32-bit installer asks for it explicitly (older Windows reject the flag, and
+// 32-bit Windows has only the one view).
+REGSAM NativeView()
+{
+    constexpr REGSAM WOW64_64KEY = 0x0100; // KEY_WOW64_64KEY
+    return sizeof(void *) == 4 && InstallSettings.nWinBits == 64 ? WOW64_64KEY : 0;
+}
+
 void RegisterPort()
 {
     HKEY hKey;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft", 0, KEY_ALL_ACCESS, &hKey) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft", 0, KEY_ALL_ACCESS | NativeView(),
+                      &hKey) != ERROR_SUCCESS)
         return;
     RegCloseKey(hKey);
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE,
                         "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports", 0, nullptr,
-                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &hKey,
+                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | NativeView(), nullptr, &hKey,
                         nullptr) != ERROR_SUCCESS)
         return;
     RegSetValueExA(hKey, InstallSettings.szFaxmailPort, 0, REG_SZ,

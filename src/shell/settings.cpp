@@ -1,6 +1,8 @@
 // The installer's one record of state and the texts shared by several windows.
 #include "settings.h"
 
+#include "../common/platform_table.h"
+
 InstallSettingsRecord InstallSettings;
 
 const char PermissionsHelpText[] =
@@ -25,9 +27,7 @@ void ApplyWindowsDrive(char *const apszPaths[], int nPaths)
 {
     char szWinDir[MAX_PATH] = "";
     GetWindowsDirectoryA(szWinDir, sizeof szWinDir);
-    char cDrive = szWinDir[0];
-    if (cDrive >= 'a' && cDrive <= 'z')
-        cDrive = char(cDrive - 'a' + 'A');
+    char cDrive = WindowsDriveOf(szWinDir);
     if (!cDrive)
         return;
     for (int i = 0; i < nPaths; i++)

@@ -4,7 +4,9 @@
 // SendLogThread; it does not touch them again until dwSendThreadId reads 0.
 // The sender owns the log text and releases it; it clears dwSendThreadId
 // last. Its message boxes are owned by the tester window, whose thread keeps
-// dispatching messages while it waits.
+// dispatching messages while it waits: at most SEND_LOG_LONGEST_MS and a
+// margin, and only until the user closes the window. A sender still running
+// then ends with the process.
 #include "sendlog.h"
 
 #include <cstdlib>
@@ -25,13 +27,6 @@ const char *pszSupportHost = VLM_SUPPORT_HOST;
 namespace
 {
 
-constexpr int ATTEMPTS = 3;
-constexpr DWORD REPLY_WAIT_MS = 10000;
-// Each attempt's connect, and its sending, end at a deadline of their own: a
-// host that never answers, or a server that takes the connection and never
-// reads, must not hold the sender for good.
-constexpr DWORD CONNECT_WAIT_MS = 10000;
-constexpr DWORD SEND_WAIT_MS = 10000;
 constexpr int PIECE = 4096;
 
 struct HandOver {
@@ -74,7 +69,8 @@ bool SendAll(const WinsockApi &ws, SOCKET s, const char *pData, size_t nSize, DW
         int n = ws.pSend(s, pData + nSent, nPiece, 0);
         if (n > 0)
             nSent += size_t(n);
-        else if (!AwaitWritable(ws, s, dwDeadline))
+        // Only a full send buffer is waited for; any other error ends it.
+        else if (ws.pWSAGetLastError() != WSAEWOULDBLOCK || !AwaitWritable(ws, s, dwDeadline))
             return false;
     }
     return true;
@@ -96,7 +92,7 @@ bool AwaitThanks(const WinsockApi &ws, SOCKET s)
             if (ReplyThanks(s_szReply))
                 return true;
         }
-    } while (GetTickCount() - dwStart < REPLY_WAIT_MS);
+    } while (GetTickCount() - dwStart < SEND_LOG_REPLY_MS);
     return false;
 }
 
@@ -117,9 +113,9 @@ bool PostOnce(const WinsockApi &ws, const char *pszHeader, const char *pszBody, 
         memcpy(&addr.sin_addr, pHost->h_addr_list[0], sizeof addr.sin_addr);
         // A non-blocking connect reports "would block" and ends later.
         ws.pConnect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        DWORD dwSendDeadline = GetTickCount() + CONNECT_WAIT_MS;
+        DWORD dwSendDeadline = GetTickCount() + SEND_LOG_CONNECT_MS;
         if (AwaitWritable(ws, s, dwSendDeadline)) {
-            dwSendDeadline = GetTickCount() + SEND_WAIT_MS;
+            dwSendDeadline = GetTickCount() + SEND_LOG_SENDING_MS;
             if (SendAll(ws, s, pszHeader, strlen(pszHeader), dwSendDeadline) &&
                 SendAll(ws, s, pszBody, nBody, dwSendDeadline))
                 bThanked = AwaitThanks(ws, s);
@@ -159,7 +155,7 @@ DWORD WINAPI SendLogThread(LPVOID)
     size_t nBody = strlen(pszBody);
     FormatRequestHeader(s_szHeader, sizeof s_szHeader, pszSupportHost, nBody);
     const WinsockApi &ws = *LoadWinsock();
-    for (int i = 0; i < ATTEMPTS; i++)
+    for (int i = 0; i < SEND_LOG_ATTEMPTS; i++)
         if (PostOnce(ws, s_szHeader, pszBody, nBody))
             break;
     free(pszBody);

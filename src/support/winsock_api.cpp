@@ -20,7 +20,9 @@ const WinsockApi *LoadWinsock()
         HMODULE hLib = LoadLibraryA("wsock32.dll");
         WinsockApi &a = s_api;
         bool bOk = hLib && Bind(hLib, "WSAStartup", &a.pWSAStartup) &&
-                   Bind(hLib, "WSACleanup", &a.pWSACleanup) && Bind(hLib, "socket", &a.pSocket) &&
+                   Bind(hLib, "WSACleanup", &a.pWSACleanup) &&
+                   Bind(hLib, "WSAGetLastError", &a.pWSAGetLastError) &&
+                   Bind(hLib, "socket", &a.pSocket) &&
                    Bind(hLib, "gethostbyname", &a.pGetHostByName) &&
                    Bind(hLib, "connect", &a.pConnect) && Bind(hLib, "send", &a.pSend) &&
                    Bind(hLib, "recv", &a.pRecv) && Bind(hLib, "select", &a.pSelect) &&

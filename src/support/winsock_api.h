@@ -7,6 +7,7 @@
 struct WinsockApi {
     decltype(&::WSAStartup) pWSAStartup;
     decltype(&::WSACleanup) pWSACleanup;
+    decltype(&::WSAGetLastError) pWSAGetLastError;
     decltype(&::socket) pSocket;
     decltype(&::gethostbyname) pGetHostByName;
     decltype(&::connect) pConnect;

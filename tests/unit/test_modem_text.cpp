@@ -49,6 +49,24 @@ TEST(NormalizeLineBreaks, StopsThreeShortOfTheBuffer)
     EXPECT_EQ(out.substr(out.size() - 2), "\r\n");
 }
 
+TEST(DropNulBytes, KeepsWhatFollows)
+{
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {std::string("\r\n\0OK\r\n", 7), "\r\nOK\r\n"},
+        {std::string("\0\0", 2), ""},
+        {"plain", "plain"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        std::vector<char> buf(c.in.begin(), c.in.end());
+        buf.push_back('x'); // the terminator's place
+        EXPECT_EQ(DropNulBytes(buf.data(), c.in.size()), c.out.size());
+        EXPECT_EQ(std::string(buf.data()), c.out);
+    }
+}
+
 TEST(FinalResult, NeedsCarriageReturn)
 {
     EXPECT_TRUE(HasFinalResult("\r\nOK\r\n"));

@@ -51,3 +51,16 @@ TEST(PlatformTexts, DescriptionAndCaption)
     FormatWinTypeCaption(sz, sizeof sz, false, 1, 4, 10);
     EXPECT_STREQ(sz, "Windows Type: 1.4.10 - QM:14.10.01");
 }
+
+// Windows on another drive moves the installation there: the default paths
+// take the letter of the Windows folder.
+TEST(WindowsDrive, LetterOfTheWindowsFolder)
+{
+    struct Case {
+        const char *pszFolder;
+        char cDrive;
+    } cases[] = {{"C:\\WINDOWS", 'C'}, {"c:\\windows", 'C'},   {"e:\\winnt", 'E'},
+                 {"D:\\WIN", 'D'},     {"\\\\server\\win", 0}, {"", 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(WindowsDriveOf(c.pszFolder), c.cDrive) << c.pszFolder;
+}

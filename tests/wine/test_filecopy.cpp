@@ -86,15 +86,17 @@ TEST_F(CopyKeepTime, WithoutTheFlagTheCopyIsNew)
 
 TEST_F(CopyKeepTime, LockedFiles)
 {
+    // A locked source is waited for (50 attempts 100 ms apart); a locked
+    // destination fails at once, so well before the source's wait would end.
     struct Case {
         const char *pszWhat;
         bool bLockSource;
-        DWORD dwMinMs, dwMaxMs;
+        DWORD dwTook;
     } cases[] = {
-        {"locked source: 50 attempts 100 ms apart", true, 4500, 8000},
-        {"locked destination: no wait", false, 0, 1000},
+        {"locked source", true, 0},
+        {"locked destination", false, 0},
     };
-    for (const Case &c : cases) {
+    for (Case &c : cases) {
         SCOPED_TRACE(c.pszWhat);
         WriteFileBytes(SRC, Pattern(5000));
         WriteFileBytes(DST, "untouched");
@@ -104,12 +106,12 @@ TEST_F(CopyKeepTime, LockedFiles)
         ASSERT_NE(hLock, INVALID_HANDLE_VALUE);
         DWORD dwStart = GetTickCount();
         EXPECT_EQ(CopyFileKeepTime(SRC.c_str(), DST.c_str(), 1), 0);
-        DWORD dwTook = GetTickCount() - dwStart;
+        c.dwTook = GetTickCount() - dwStart;
         CloseHandle(hLock);
-        EXPECT_GE(dwTook, c.dwMinMs);
-        EXPECT_LT(dwTook, c.dwMaxMs);
         EXPECT_EQ(ReadFileBytes(DST), "untouched");
     }
+    EXPECT_GE(cases[0].dwTook, 4500u);
+    EXPECT_LT(cases[1].dwTook * 2, cases[0].dwTook);
 }
 
 TEST_F(CopyKeepTime, MissingSourceFails)

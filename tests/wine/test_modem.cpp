@@ -10,6 +10,7 @@
 
 #include "modem/search.h"
 #include "modem/serialport.h"
+#include "support/sendlog.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,40 @@ std::string AllWindowTitles()
     std::string out;
     EnumWindows(AddTitle, reinterpret_cast<LPARAM>(&out));
     return out;
+}
+
+// Waits until the hung line on COMn is in the state (waiting, open, closed).
+void WaitForLineState(unsigned nPort, const std::string &state, DWORD dwTimeoutMs = 30000)
+{
+    DWORD dwStart = GetTickCount();
+    std::string now;
+    while ((now = ModemControl("STATE " + std::to_string(nPort))) != state) {
+        if (GetTickCount() - dwStart > dwTimeoutMs)
+            throw DriverError("COM" + std::to_string(nPort) + " stays " + now + ", not " + state);
+        Sleep(20);
+    }
+}
+
+// The stand-alone tester on drive M:, with Notepad as the viewer of its log
+// (CloseViewer ends it).
+Process StartStandAloneTester()
+{
+    MakeFolders("M:\\work");
+    std::string exe = "M:\\work\\vlminst.exe";
+    if (!CopyFileA(InstallerPath().c_str(), exe.c_str(), FALSE))
+        throw DriverError("cannot copy vlminst.exe to " + exe);
+    WriteRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.txt", "", "txtfile");
+    return StartProcess(exe, "ModemTester", "C:\\");
+}
+
+// Closes the viewer that the tester opens after the search (it starts in its
+// own time); false when none came.
+bool CloseViewer()
+{
+    for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < 8000; Sleep(100))
+        if (CloseWindowsTitled("Modem.txt"))
+            return true;
+    return false;
 }
 
 // A search record without a window, whose lines go to a file.
@@ -284,6 +319,10 @@ TEST_F(Modem, PageSearchClassifiesEveryKindOfModem)
         {10, "answers=0", ""},
         {11, "answers=1", ""},
         {12, Ident("After The Hang") + " delay=20", "COM12, After The Hang - Init[4]"},
+        // Noise waits on the line when it is opened, and NULs come in every
+        // answer: found and classified as if the line were clean.
+        {13, Ident("Noisy Line 56K") + " accept=AT&K3,AT&K4 junk=1 nul=1 delay=150",
+         "COM13, Noisy Line 56K - Init[5]"},
     };
     std::vector<std::string> expected;
     for (const Case &c : cases) {
@@ -340,7 +379,7 @@ TEST_F(Modem, PageSearchClassifiesEveryKindOfModem)
                                                   "modem\\.\r\n\r\nEnd Modem Log - [A-Z][a-z]{2} "
                                                   "[^\r\n]+ [0-9]{4}\r\n$")))
         << log.substr(log.size() - 300);
-    EXPECT_EQ(CountOf(log, "no UART or modem."), 256 - 11);
+    EXPECT_EQ(CountOf(log, "no UART or modem."), 256 - 12);
     EXPECT_EQ(CountOf(log, "\r\n\r\nCOM"), 256);
     EXPECT_EQ(log.find("User aborted"), std::string::npos);
     EXPECT_EQ(PortSection(log, 10), "COM10, UART but no suitable modem.\r\n");
@@ -370,6 +409,17 @@ TEST_F(Modem, PageSearchClassifiesEveryKindOfModem)
               std::string::npos);
     // The abandoned probe writes nothing into the next port's lines.
     EXPECT_EQ(CountOf(PortSection(log, 12), "OUT: "), 45);
+    // What follows each NUL reaches the log.
+    std::string noisy = PortSection(log, 13);
+    EXPECT_EQ(noisy.find("COM13 found modem - will fax test...\r\nOUT: AT&FV1E0\r\nIN : OK\r\nOUT: "
+                         "AT&V\r\nIN : ACTIVE PROFILE:\r\nE0 V1 &C1 &D2\r\nOK\r\n"),
+              0u)
+        << noisy;
+    EXPECT_NE(noisy.find("OUT: ATI3\r\nIN : Noisy Line 56K\r\nOK\r\nAvailable Modem: Noisy Line "
+                         "56K\r\n"),
+              std::string::npos);
+    EXPECT_EQ(CountOf(noisy, "OUT: "), 45);
+    EXPECT_EQ(log.find('\0'), std::string::npos);
 
     std::string session = ReadFileBytes(ROOT + "\\sessions\\main_log.txt");
     size_t nStart = session.find("Looking for modems start\r\n");
@@ -572,14 +622,51 @@ TEST_F(Modem, StandAloneStopLooking)
     EXPECT_EQ(session.find("Found Modem"), std::string::npos);
 }
 
+// Stop Looking while the probe is stuck in a driver call (COM2: the port
+// opens, its first write never returns): the search ends at once, not after
+// the probe's ~30 s, probes no later port, and the probe it let go writes
+// nothing after the end line when it does get on.
+TEST_F(Modem, StandAloneStopLookingLetsAStuckProbeGo)
+{
+    MapModem(2, "hang=1");
+    MapModem(3, Ident("Never Probed"));
+    Process p = StartStandAloneTester();
+    HWND hTester = WaitForDialog(p.Pid(), TESTER);
+    WaitForLineState(2, "open");
+    PostClick(hTester, 1091);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK),
+              "The search has been aborted, but could take a few seconds to stop.");
+    // The search has ended when the send question comes. "A few seconds",
+    // thrice: only a search that waits for the stuck probe takes longer.
+    HWND hBox = WaitForMessageBox(p.Pid(), "Velmora", 10000);
+    EXPECT_EQ(MessageBoxText(hBox), SEND_QUESTION);
+    EXPECT_TRUE(CloseViewer()) << AllWindowTitles();
+    std::string log = ReadFileBytes("M:\\work\\data\\Modem.txt");
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex("\r\nCOM1, return\\[2\\], no UART or modem\\.\r\nUser aborted "
+                        "FindModemThread\r\n\r\nEnd Modem Log - [^\r\n]+\r\n$")))
+        << log;
+    EXPECT_EQ(log.find("COM3"), std::string::npos);
+    EXPECT_EQ(ModemReceived(3), "");
+
+    // Once let go, the probe's write goes through, no answer comes, and it
+    // closes the port: past that it has nothing left to write.
+    ModemControl("FREE 2");
+    WaitForLineState(2, "closed");
+    EXPECT_EQ(ModemReceived(2), "AT&FV1E0");
+    EXPECT_EQ(ReadFileBytes("M:\\work\\data\\Modem.txt"), log);
+    AnswerMessageBox(p.Pid(), "Velmora", IDNO);
+    ASSERT_EQ(p.WaitExit(), 0u);
+}
+
 // Stand-alone, Yes to the send question: the log, angle brackets turned to
-// square ones, reaches the support form (the test build's host is
-// 127.0.0.1, where this test serves the form).
+// square ones, reaches the support form (the program's support host leads
+// to this kind's loopback address, where this test serves the form).
 TEST_F(Modem, StandAloneSendsTheLog)
 {
-#ifndef VLM_SUPPORT_HOST_IS_LOCAL
-    GTEST_SKIP() << "this build posts to the maker's host, not to 127.0.0.1";
-#endif
+    if (ProductPostsHere().empty())
+        GTEST_SKIP() << "the support host " << pszSupportHost << " does not lead to "
+                     << FormServerAddress() << " here";
     FormServer server("HTTP/1.1 200 OK\r\n\r\n<html>Thank you</html>\r\n");
     MakeFolders("M:\\work");
     std::string exe = "M:\\work\\vlminst.exe";
@@ -710,4 +797,33 @@ TEST(ModemTemplates, TextsFitAndNothingOverlaps)
         DestroyWindow(hDlg);
     }
     FreeLibrary(hExe);
+}
+
+// Stand-alone, sending to a server that takes the log and never answers:
+// closing the window ends its wait for the sender, and the process ends with
+// it, before the sender's attempts are over.
+TEST_F(Modem, StandAloneClosesWhileSending)
+{
+    if (ProductPostsHere().empty())
+        GTEST_SKIP() << "the support host " << pszSupportHost << " does not lead to "
+                     << FormServerAddress() << " here";
+    StallingServer server(false);
+    MapModem(2, Ident("First Modem"));
+    Process p = StartStandAloneTester();
+    HWND hTester = WaitForDialog(p.Pid(), TESTER);
+    DWORD dwStart = GetTickCount();
+    while (ItemText(hTester, 1090).find("COM3") == std::string::npos) {
+        ASSERT_LT(GetTickCount() - dwStart, 90000u);
+        Sleep(50);
+    }
+    PostClick(hTester, 1091);
+    AnswerMessageBox(p.Pid(), "Velmora", IDOK);
+    EXPECT_TRUE(CloseViewer()) << AllWindowTitles();
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDYES, 15000), SEND_QUESTION);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK, 15000),
+              "The log is being sent to Quandermill...");
+    PostMessageA(hTester, WM_CLOSE, 0, 0);
+    ASSERT_EQ(p.WaitExit(SEND_LOG_LONGEST_MS), 0u);
+    // Every attempt waits 10 s for the reply: the window did not wait for them.
+    EXPECT_LT(server.Accepted(), SEND_LOG_ATTEMPTS);
 }

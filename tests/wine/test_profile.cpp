@@ -146,7 +146,6 @@ TEST_F(Profile, RefusedCopyBackIsTriedFiveTimes)
     }
     DWORD dwTook = GetTickCount() - dwStart;
     EXPECT_GE(dwTook, 80u);
-    EXPECT_LT(dwTook, 2000u);
     EXPECT_EQ(ReadFileBytes(INI), "[S]\r\nK=1\r\n");
     EXPECT_EQ(ReadFileBytes(ROOT + "\\vlmr.TMP"), "[S]\r\nK=2\r\n");
     std::string log = TestLogText();

@@ -1,6 +1,7 @@
 // The support log sender against a local HTTP server of the test on
-// 127.0.0.1:80: the exact request, the "Thank" test, three attempts, and the
-// quiet ends when nothing listens or the host is unknown.
+// port 80 of this kind's loopback address: the exact request, the "Thank" test, three attempts, the
+// quiet ends when nothing listens or the host is unknown, and the ends of
+// attempts against a server that stalls them.
 #include "bench.h"
 #include "formserver.h"
 
@@ -20,8 +21,9 @@
 namespace
 {
 
-// Sends a log and returns the milliseconds the sender ran.
-DWORD Send(const char *pszHost, const std::string &log)
+// Sends a log and returns the milliseconds the sender ran; throws when it
+// runs longer than dwBoundMs.
+DWORD Send(const char *pszHost, const std::string &log, DWORD dwBoundMs = 60000)
 {
     pszSupportHost = pszHost;
     char *pszText = static_cast<char *>(calloc(log.size() + 1, 1));
@@ -31,7 +33,7 @@ DWORD Send(const char *pszHost, const std::string &log)
                                  pszText),
               1);
     while (dwSendThreadId.load(std::memory_order_acquire) != 0) {
-        if (GetTickCount() - dwStart > 60000)
+        if (GetTickCount() - dwStart > dwBoundMs)
             throw std::runtime_error("the sender did not end");
         Sleep(20);
     }
@@ -51,7 +53,7 @@ TEST(SendLog, ExactRequestAndSuccessAtTheFirstAttempt)
     StrCopyN(InstallSettings.szPlatformText, "Windows XP, 32bit, CPU: x86",
              sizeof InstallSettings.szPlatformText);
     FormServer server(THANKS);
-    DWORD dwTook = Send("127.0.0.1", "Log of Modem Responses\r\nIN : [OK] a&b");
+    DWORD dwTook = Send(FormServerAddress(), "Log of Modem Responses\r\nIN : [OK] a&b");
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_LT(dwTook, 5000u);
@@ -61,7 +63,8 @@ TEST(SendLog, ExactRequestAndSuccessAtTheFirstAttempt)
     std::string header = r.substr(0, nEnd + 4), body = r.substr(nEnd + 4);
     EXPECT_EQ(header, "POST /form/email.pl HTTP/1.1\r\nAccept: */*\r\nAccept-Language: en-us\r\n"
                       "Content-Type: application/x-www-form-urlencoded\r\n"
-                      "User-Agent: Quandermill\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                      "User-Agent: Quandermill\r\nHost: " + std::string(FormServerAddress()) +
+                          "\r\nContent-Length: " +
                           std::to_string(body.size()) +
                           "\r\nConnection: Keep-Alive\r\nCache-Control: no-cache\r\n\r\n");
     RECT rc;
@@ -81,14 +84,60 @@ TEST(SendLog, ExactRequestAndSuccessAtTheFirstAttempt)
 TEST(SendLog, ThreeAttemptsWhenNobodyThanks)
 {
     FormServer server("HTTP/1.1 200 OK\r\n\r\nreceived, will look at it\r\n");
-    DWORD dwTook = Send("127.0.0.1", "log");
+    DWORD dwTook = Send(FormServerAddress(), "log");
     EXPECT_EQ(server.Requests().size(), 3u);
     EXPECT_GE(dwTook, 3 * 10000u - 500u);
 }
 
 TEST(SendLog, QuietEndsWithoutAServer)
 {
-    EXPECT_LT(Send("127.0.0.1", "log"), 5000u);            // connection refused, three times
+    EXPECT_LT(Send(FormServerAddress(), "log"), 5000u);            // connection refused, three times
     EXPECT_LT(Send("no-such-host.invalid", "log"), 5000u); // name not resolved
     EXPECT_EQ(StartNetworking(), 1);
 }
+
+namespace
+{
+
+struct Stall {
+    const char *pszName;
+    bool bFullBacklog; // else the server accepts and never reads
+    size_t nLogBytes;
+    DWORD dwAttemptMs; // the deadline that ends each attempt
+    int nAccepted;
+};
+
+const Stall STALLS[] = {
+    // Each attempt ends at its connect deadline: nothing else follows a
+    // connect that never completes, so the time shows the three attempts.
+    {"ConnectNeverCompletes", true, 1000, SEND_LOG_CONNECT_MS, 0},
+    // Far more than the socket buffers of both ends hold: the sending stops.
+    {"ServerNeverReads", false, 8u << 20, SEND_LOG_SENDING_MS, SEND_LOG_ATTEMPTS},
+};
+
+class SendLogStall : public ::testing::TestWithParam<Stall>
+{
+};
+
+} // namespace
+
+TEST_P(SendLogStall, EachAttemptEndsAtItsDeadline)
+{
+    const Stall &c = GetParam();
+    StallingServer server(c.bFullBacklog);
+    if (!server.Trouble().empty())
+        GTEST_SKIP() << server.Trouble();
+    const DWORD dwDesignedMs = SEND_LOG_ATTEMPTS * c.dwAttemptMs;
+    // Bounded: three times the designed time, which only a hang passes.
+    DWORD dwTook = Send(FormServerAddress(), std::string(c.nLogBytes, 'x'), 3 * dwDesignedMs);
+    EXPECT_GE(dwTook, dwDesignedMs - 500);
+    EXPECT_EQ(server.Accepted(), c.nAccepted);
+    // No connection carried a whole request: nothing could thank the sender.
+    for (size_t nBytes : server.Received())
+        EXPECT_LT(nBytes, c.nLogBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, SendLogStall, ::testing::ValuesIn(STALLS),
+                         [](const ::testing::TestParamInfo<Stall> &info) {
+                             return std::string(info.param.pszName);
+                         });

@@ -151,7 +151,8 @@ TEST_F(Startup, RunningApplicationIsClosedFirst)
     EXPECT_EQ(app.WaitExit(5000), 0u);
     DWORD dwAnswered = GetTickCount();
     HWND hWnd = WaitForDialog(p.Pid(), "Velmora Installation");
-    EXPECT_LT(GetTickCount() - dwAnswered, 3000u); // stops at the first check that reads 0
+    // It stops at the first check that reads 0, not after all eleven.
+    EXPECT_LT(GetTickCount() - dwAnswered, 11 * 500u);
     CloseMainWindow(p, hWnd);
 }
 

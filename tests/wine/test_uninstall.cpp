@@ -99,21 +99,6 @@ TEST_F(Uninstall, DeleteTreeCases)
     EXPECT_EQ(DeleteTree("no-backslash-here"), 0); // nothing to list
 }
 
-TEST_F(Uninstall, DeleteTreeRemovesLinksNotTheirTargets)
-{
-    MakeFolders(TREE + "\\inside");
-    MakeFolders("C:\\vlmtarget");
-    WriteFileBytes("C:\\vlmtarget\\precious.txt", "keep me");
-    if (!CreateSymbolicLinkA((TREE + "\\inside\\link").c_str(), "C:\\vlmtarget",
-                             SYMBOLIC_LINK_FLAG_DIRECTORY)) {
-        DeleteTreeForTest("C:\\vlmtarget");
-        GTEST_SKIP() << "symbolic links cannot be made here (error " << GetLastError() << ")";
-    }
-    EXPECT_EQ(DeleteTree(TREE.c_str()), 1);
-    EXPECT_TRUE(FileExists("C:\\vlmtarget\\precious.txt"));
-    DeleteTreeForTest("C:\\vlmtarget");
-}
-
 TEST_F(Uninstall, DeleteFaxServiceMessages)
 {
     CreateTestService();
@@ -139,7 +124,8 @@ TEST_F(Uninstall, NoAndCancelLeaveEverything)
             PostClick(hDlg, 1081);
             WaitGone(hDlg);
         }
-        Sleep(500);
+        // Both processes have ended: nothing more can be removed.
+        EXPECT_TRUE(WaitProgramGone("vlminst.exe"));
         EXPECT_TRUE(FileExists(DIR + "\\data\\faxcover.pcx"));
     }
     EXPECT_TRUE(FileExists(LocalAppData() + "\\TEMP\\vlmr\\vlminst.exe"));
@@ -233,6 +219,25 @@ TEST_F(Uninstall, TemporaryFolderWhenTheShellKnowsNoLocalAppData)
     EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDNO), ASK);
     EXPECT_TRUE(FileExists(copy));
     EXPECT_TRUE(FileExists(DIR + "\\data\\faxcover.pcx"));
+}
+
+// The installation folder already gone when the uninstall runs: the main
+// window's opening makes it again, so the warning shows for an empty folder,
+// and Finish removes it again.
+TEST_F(Uninstall, FolderAlreadyGone)
+{
+    MakeFolders(TREE);
+    const std::string copy = TREE + "\\vlminst.exe";
+    ASSERT_TRUE(CopyFileA(InstallerPath().c_str(), copy.c_str(), FALSE));
+    ASSERT_FALSE(FolderExists(DIR));
+    Process p = StartProcess(copy, "UnInstall2", TREE);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDYES), ASK);
+    HWND hDlg = WaitForDialog(p.Pid(), "Velmora UnInstall");
+    EXPECT_EQ(ItemText(hDlg, 1080).find("You are UnInstalling [Velmora] from Folder:\n" + DIR), 0u);
+    PostClick(hDlg, 1082);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK, 20000), "Velmora has been UnInstalled.");
+    EXPECT_EQ(p.WaitExit(), 0u);
+    EXPECT_FALSE(FolderExists(DIR));
 }
 
 TEST_F(Uninstall, MissingInstallerCopy)

@@ -1,16 +1,41 @@
-// The uninstall of an installation folder that is a symbolic link (made by
-// tests/wine/with_linked_install.sh, as Wine's own calls make none): the
-// link goes at most, never what its target holds.
+// Symbolic links met by the uninstall (made by tests/wine/with_linked_install.sh,
+// as Wine's own calls make none): a link goes at most, never what its target
+// holds. Windows removes a link itself; Wine cannot remove one, so there the
+// link remains and the removal reports it.
 #include "bench.h"
 #include "windriver.h"
 
+#include "uninstall/uninstall.h"
+
 #include <gtest/gtest.h>
 
-TEST(UninstallLinkedFolder, TargetIsNeverEmptied)
+namespace
+{
+bool IsLink(const std::string &path)
+{
+    DWORD dwAttr = GetFileAttributesA(path.c_str());
+    return dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+} // namespace
+
+TEST(UninstallLinks, LinkInsideTheTreeIsNotEntered)
+{
+    const std::string link = "C:\\vlmtree\\inside\\link";
+    if (!IsLink(link))
+        GTEST_SKIP() << link << " is no link: run through with_linked_install.sh";
+    WriteFileBytes("C:\\vlmtree\\top.txt", "x");
+    TreeFailure failure = {};
+    int nResult = DeleteTree("C:\\vlmtree", &failure);
+    EXPECT_EQ(ReadFileBytes("M:\\linked_inner\\precious.txt"), "keep me\n");
+    if (nResult == 0) {
+        EXPECT_EQ(std::string(failure.szPath), link);
+    }
+}
+
+TEST(UninstallLinks, InstallationFolderTargetIsNeverEmptied)
 {
     const std::string dir = "C:\\velmora";
-    DWORD dwAttr = GetFileAttributesA(dir.c_str());
-    if (dwAttr == INVALID_FILE_ATTRIBUTES || !(dwAttr & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (!IsLink(dir))
         GTEST_SKIP() << dir << " is no link: run through with_linked_install.sh";
     MakeFolders(dir + "\\data");
     ASSERT_TRUE(CopyFileA(InstallerPath().c_str(), (dir + "\\vlminst.exe").c_str(), FALSE));
@@ -21,8 +46,6 @@ TEST(UninstallLinkedFolder, TargetIsNeverEmptied)
     EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDYES), "Do you really want to UnInstall Velmora?");
     PostClick(WaitForDialog(0, "Velmora UnInstall"), 1082);
     std::string said = AnswerMessageBox(0, "Velmora", IDOK, 20000);
-    // Windows removes the link itself; Wine cannot remove a link, so there
-    // the folder remains and the message says so.
     if (GetFileAttributesA(dir.c_str()) != INVALID_FILE_ATTRIBUTES) {
         EXPECT_EQ(said.find("Velmora has been UnInstalled, but the folder\n" + dir + "\nremains"),
                   0u)

@@ -179,9 +179,8 @@ TEST_F(Wizard, FirstStageEndsWhenTheFolderCannotBeMade)
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK),
               "The Path you Specified:\nC:\\velmora\ncould not be created.");
     EXPECT_EQ(p.WaitExit(), 0u);
-    Sleep(1500);
-    EXPECT_EQ(FindDialog(0, "Velmora Installation"), nullptr);
-    EXPECT_EQ(FindDialog(0, "Velmora"), nullptr);
+    // No copy was started: no installer runs any more.
+    EXPECT_TRUE(WaitProgramGone("vlminst.exe", 0));
 }
 
 TEST_F(Wizard, SingleComputerCompletesWorkstationAndServerPages)

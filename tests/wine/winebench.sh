@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
 # Wine test bench: one prefix per kind inside the build tree, headless, with a
 # persistent wineserver, COM1 unmapped and HOME sandboxed.
-#   winebench.sh setup KIND      make (once) and start the prefix; KIND 64 or 32
+#   winebench.sh setup KIND      make (once) and start the prefix
 #   winebench.sh teardown KIND   stop its wineserver
 #   winebench.sh run KIND CMD..  run a command in the prefix's environment
 #   winebench.sh env KIND        print the environment (for a shell: eval)
+# Kinds: 64, the x86_64 programs on 64-bit Windows (prefix64); 32, the i686
+# programs on 64-bit Windows, as most users run the installer (prefix32on64);
+# x86, the i686 programs on 32-bit Windows (prefix32). Where this machine
+# cannot run 32-bit x86 code (or with VLM_WINE32_EMULATE=1), qemu/emu32.sh
+# runs the i686 Linux side of Wine through a patched qemu-i386 (setup builds
+# it into VLM_QEMU_DIR, default build/qemu) that is registered for i386 ELF
+# files in a namespace of their own.
 set -u
 cmd=${1:?command}; kind=${2:?kind}; shift 2
 root=${VLM_BENCH_ROOT:-$PWD/wine}
-prefix=$root/prefix$kind
+case "$kind" in
+64) prefix=$root/prefix64 ;;
+32) prefix=$root/prefix32on64 ;;
+x86) prefix=$root/prefix32 ;;
+*) echo "unknown kind $kind" >&2; exit 2 ;;
+esac
 SKIP=77
+here=$(cd "$(dirname "$0")" && pwd)
+export VLM_QEMU_DIR=${VLM_QEMU_DIR:-$(dirname "$root")/qemu}
 
 export WINEPREFIX=$prefix
 export HOME=$root/home$kind
@@ -18,11 +32,29 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # manager: it would map COM1 to the machine's console.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;mountmgr.sys=d"
 unset DISPLAY WAYLAND_DISPLAY
-if [ "$kind" = 32 ]; then export WINEARCH=win32; wine=wine; else export WINEARCH=win64; wine=wine64; fi
+if [ "$kind" = x86 ]; then export WINEARCH=win32; wine=wine; else export WINEARCH=win64; wine=wine64; fi
 [ -x /usr/lib/wine/$wine ] && wine=/usr/lib/wine/$wine
+wine=("$wine")
+launch=()
+mode=
 
-# 32-bit x86 code needs a kernel and CPU mode that some virtual machines lack.
-can_run_32() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
+# 32-bit x86 code needs a kernel and CPU mode that some virtual machines
+# lack; then it is emulated, or the kind is skipped with the reason.
+if [ "$kind" != 64 ] && [ "$cmd" != env ]; then
+    if [ "$cmd" = setup ]; then mode=$("$here/qemu/emu32.sh" prepare); else mode=$("$here/qemu/emu32.sh" status); fi
+    if [ $? != 0 ] && [ "$cmd" != teardown ]; then echo "SKIP: ${mode#unavailable: }"; exit $SKIP; fi
+    # Emulated, every Wine start (and any command run) gets a namespace of
+    # its own where i386 programs go to qemu-i386. The wineserver is a
+    # native program and stays out here: the sockets it makes for Wine's
+    # programs then belong to this machine's network, where the modem
+    # emulator listens and root binds 127.0.0.1:80. Wine's services, i386
+    # programs in a win32 prefix, stay in the namespace of the start that
+    # launched them, whose registration lives as long as they do.
+    if [ "$mode" = emulated ]; then
+        launch=("$here/qemu/emu32.sh" exec)
+        wine=("${launch[@]}" "${wine[@]}")
+    fi
+fi
 
 unmap_com1() { rm -f "$prefix/dosdevices/com1"; }
 
@@ -38,16 +70,13 @@ install_wine_fonts() {
 
 case "$cmd" in
 setup)
-    if [ "$kind" = 32 ] && ! can_run_32; then
-        echo "SKIP: this machine cannot run 32-bit x86 programs (no 32-bit Wine)"; exit $SKIP
-    fi
     mkdir -p "$HOME"
     wineserver -k >/dev/null 2>&1
     if [ ! -f "$prefix/.bench-ready" ]; then
         rm -rf "$prefix"
-        WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" $wine wineboot -i >/dev/null 2>&1
+        WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" "${wine[@]}" wineboot -i >/dev/null 2>&1
         wineserver -w
-        $wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+        "${wine[@]}" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
         wineserver -w
         touch "$prefix/.bench-ready"
     fi
@@ -75,10 +104,10 @@ setup)
     # background services do not inherit ctest's output pipe.
     (setsid wineserver -p -f </dev/null >/dev/null 2>&1 &)
     sleep 0.5
-    $wine cmd /c exit </dev/null >/dev/null 2>&1
+    "${wine[@]}" cmd /c exit </dev/null >/dev/null 2>&1
     unmap_com1
     [ -e "$prefix/dosdevices/com1" ] && { echo "COM1 is still mapped"; exit 1; }
-    echo "prefix $prefix ready"
+    echo "prefix $prefix ready${mode:+ (32-bit x86 programs: $mode)}"
     ;;
 teardown)
     [ -d "$prefix" ] && wineserver -k >/dev/null 2>&1
@@ -86,10 +115,24 @@ teardown)
     exit 0
     ;;
 run)
-    if [ "$kind" = 32 ] && ! can_run_32; then echo "SKIP: no 32-bit Wine here"; exit $SKIP; fi
+    # The 32-bit programs post support logs to the maker's host: here it
+    # leads to 127.0.0.2, where their tests serve the form, through a private
+    # /etc/hosts in a mount namespace of the run's own (root only; without
+    # it those cases skip and say why).
+    if [ "$kind" != 64 ] && [ -n "${VLM_SUPPORT_HOST_NAME:-}" ] && [ -z "${VLM_HOSTS_MAPPED:-}" ] &&
+        [ "$(id -u)" = 0 ]; then
+        hosts=$root/hosts$kind
+        { cat /etc/hosts; echo "127.0.0.2 $VLM_SUPPORT_HOST_NAME"; } >"$hosts"
+        export VLM_HOSTS_MAPPED=1
+        exec unshare --mount --propagation private sh -c 'mount --bind "$0" /etc/hosts && exec "$@"' \
+            "$hosts" "$0" run "$kind" "$@"
+    fi
     unmap_com1
     exe=$1; shift
-    case "$exe" in *.exe) exec $wine "$exe" "$@" </dev/null ;; *) exec "$exe" "$@" </dev/null ;; esac
+    case "$exe" in
+    *.exe) exec "${wine[@]}" "$exe" "$@" </dev/null ;;
+    *) exec "${launch[@]}" "$exe" "$@" </dev/null ;;
+    esac
     ;;
 env)
     printf 'export WINEPREFIX=%q HOME=%q WINEDEBUG=%q WINEDLLOVERRIDES=%q WINEARCH=%q; unset DISPLAY\n' \

@@ -3,6 +3,7 @@
 
 #include "windriver.h"
 
+#include <tlhelp32.h>
 #include <winspool.h>
 
 #include <vector>
@@ -61,8 +62,56 @@ void DeleteTestService()
     CloseServiceHandle(hManager);
 }
 
+void EndStrayPrograms()
+{
+    static const char *const s_apszNames[] = {
+        "vlminst.exe",         "vlmr.exe",           "ctiapi.exe",  "install_probe.exe",
+        "modempage_probe.exe", "platform_probe.exe", "notepad.exe", "write.exe",
+        "wordpad.exe"};
+    HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (hSnap == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32 pe = {};
+    pe.dwSize = sizeof pe;
+    for (BOOL b = Process32First(hSnap, &pe); b; b = Process32Next(hSnap, &pe)) {
+        if (pe.th32ProcessID == GetCurrentProcessId())
+            continue;
+        for (const char *pszName : s_apszNames) {
+            if (lstrcmpiA(pe.szExeFile, pszName) != 0)
+                continue;
+            if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pe.th32ProcessID)) {
+                TerminateProcess(h, 99);
+                WaitForSingleObject(h, 5000);
+                CloseHandle(h);
+            }
+        }
+    }
+    CloseHandle(hSnap);
+}
+
+bool WaitProgramGone(const char *pszExeName, DWORD dwTimeoutMs)
+{
+    DWORD dwStart = GetTickCount();
+    for (;;) {
+        HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32 pe = {};
+        pe.dwSize = sizeof pe;
+        bool bRunning = false;
+        for (BOOL b = Process32First(hSnap, &pe); b && !bRunning; b = Process32Next(hSnap, &pe))
+            bRunning = lstrcmpiA(pe.szExeFile, pszExeName) == 0;
+        CloseHandle(hSnap);
+        if (!bRunning)
+            return true;
+        if (GetTickCount() - dwStart >= dwTimeoutMs)
+            return false;
+        Sleep(20);
+    }
+}
+
 void ResetState()
 {
+    EndStrayPrograms();
+    MarkCaseStart();
     DeleteTestPrinters();
     DeleteTestService();
     DeleteTreeForTest("C:\\velmora");
@@ -433,4 +482,15 @@ std::string SystemText(DWORD dwError)
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
     return text;
+}
+
+bool IsWow64(HANDLE hProcess)
+{
+    BOOL bWow64 = FALSE;
+    return IsWow64Process(hProcess, &bWow64) && bWow64;
+}
+
+bool Windows64()
+{
+    return sizeof(void *) == 8 || IsWow64(GetCurrentProcess());
 }

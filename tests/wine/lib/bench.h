@@ -19,6 +19,12 @@ void SetWindowsVersion(const std::string &exeName, const char *pszVersion);
 // printers named "Quandermill ...", the VelmoraSrv service, the uninstall
 // entry, version settings.
 void ResetState();
+// Ends what an earlier case may have left running: installers, the sample
+// application, probes and the viewers the installer opens.
+void EndStrayPrograms();
+// Waits until no process of this program name runs (the event that proves
+// that nothing more can happen); false after the time-out.
+bool WaitProgramGone(const char *pszExeName, DWORD dwTimeoutMs = 15000);
 void DeleteTestPrinters();
 void DeleteTestService();
 
@@ -102,3 +108,11 @@ void FillDrive(const std::string &drive, DWORD nLeave);
 
 // The system's message text of an error code, without its line break.
 std::string SystemText(DWORD dwError);
+
+// The Windows the prefix plays: 64-bit when this test program is a 64-bit
+// one or a 32-bit one under WOW64. Expectations that depend on the bitness
+// of Windows derive from this, so that each test is right for every build
+// and prefix.
+bool Windows64();
+// Whether the process runs as a 32-bit program under WOW64.
+bool IsWow64(HANDLE hProcess);

@@ -4,6 +4,26 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/sendlog.h"
+
+const char *FormServerAddress()
+{
+    return sizeof(void *) == 4 ? "127.0.0.2" : "127.0.0.1";
+}
+
+std::string ProductPostsHere()
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(1, 1), &wsa);
+    const hostent *pHost = gethostbyname(pszSupportHost);
+    if (!pHost || !pHost->h_addr_list[0])
+        return "";
+    in_addr addr;
+    memcpy(&addr, pHost->h_addr_list[0], sizeof addr);
+    std::string text = inet_ntoa(addr);
+    return text == FormServerAddress() ? text : "";
+}
+
 FormServer::FormServer(std::string reply) : m_reply(std::move(reply))
 {
     WSADATA wsa;
@@ -15,11 +35,11 @@ FormServer::FormServer(std::string reply) : m_reply(std::move(reply))
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(80);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = inet_addr(FormServerAddress());
     if (bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
         listen(m_listen, 4) != 0)
-        throw std::runtime_error("cannot listen on 127.0.0.1:80, error " +
-                                 std::to_string(WSAGetLastError()));
+        throw std::runtime_error(std::string("cannot listen on ") + FormServerAddress() +
+                                 ":80, error " + std::to_string(WSAGetLastError()));
     m_thread = std::thread([this] { Serve(); });
 }
 
@@ -65,6 +85,119 @@ void FormServer::Serve()
         }
         closesocket(s);
     }
+}
+
+StallingServer::StallingServer(bool bFullBacklog)
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(1, 1), &wsa);
+    m_listen = socket(AF_INET, SOCK_STREAM, 0);
+    BOOL bReuse = TRUE;
+    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<char *>(&bReuse),
+               sizeof bReuse);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(80);
+    addr.sin_addr.s_addr = inet_addr(FormServerAddress());
+    if (bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        listen(m_listen, bFullBacklog ? 0 : 4) != 0)
+        throw std::runtime_error(std::string("cannot listen on ") + FormServerAddress() +
+                                 ":80, error " + std::to_string(WSAGetLastError()));
+    if (bFullBacklog)
+        FillBacklog(addr);
+    else
+        m_thread = std::thread([this] { Serve(); });
+}
+
+// Connects until one does not complete: that one shows that the backlog is
+// full and that a plain connect now waits. Each is given 1.5 s, past the
+// first repeat of its connection request.
+void StallingServer::FillBacklog(const sockaddr_in &addr)
+{
+    for (int i = 0; i < 16; i++) {
+        SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+        u_long lNonBlocking = 1;
+        if (s == INVALID_SOCKET || ioctlsocket(s, FIONBIO, &lNonBlocking) != 0) {
+            m_trouble = "cannot make a non-blocking socket";
+            return;
+        }
+        m_fillers.push_back(s);
+        connect(s, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
+        fd_set writable = {1, {s}}, failed = {1, {s}};
+        timeval tv = {1, 500000};
+        int n = select(0, nullptr, &writable, &failed, &tv);
+        if (n == 0)
+            return; // waits: the backlog is full
+        if (n < 0 || failed.fd_count) {
+            m_trouble = "a connect to the listener failed instead of waiting";
+            return;
+        }
+    }
+    m_trouble = "16 connects to a listener with a backlog of 0, none accepted, all completed: "
+                "this system does not hold connects back at a full backlog";
+}
+
+StallingServer::~StallingServer()
+{
+    closesocket(m_listen);
+    if (m_thread.joinable())
+        m_thread.join();
+    for (SOCKET s : m_fillers)
+        closesocket(s);
+    for (SOCKET s : m_accepted)
+        closesocket(s);
+}
+
+void StallingServer::Serve()
+{
+    for (;;) {
+        SOCKET s = accept(m_listen, nullptr, nullptr);
+        if (s == INVALID_SOCKET)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_accepted.push_back(s);
+    }
+}
+
+int StallingServer::Accepted()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(m_accepted.size());
+}
+
+std::vector<size_t> StallingServer::Received()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<SOCKET> sockets = m_accepted;
+    if (!m_thread.joinable()) {
+        // Nobody accepted: whatever connected waits in the backlog. Its own
+        // connects end first, so that theirs read to an end at once.
+        for (SOCKET s : m_fillers)
+            closesocket(s);
+        m_fillers.clear();
+        u_long lNonBlocking = 1;
+        ioctlsocket(m_listen, FIONBIO, &lNonBlocking);
+        for (SOCKET s; (s = accept(m_listen, nullptr, nullptr)) != INVALID_SOCKET;)
+            m_accepted.push_back(s), sockets.push_back(s);
+    }
+    std::vector<size_t> sizes;
+    static char s_chunk[65536];
+    for (SOCKET s : sockets) {
+        size_t nSize = 0;
+        for (;;) {
+            // A generous wait: the rest comes as fast as the reading.
+            fd_set readable = {1, {s}};
+            timeval tv = {30, 0};
+            if (select(0, &readable, nullptr, nullptr, &tv) <= 0)
+                break;
+            int n = recv(s, s_chunk, sizeof s_chunk, 0);
+            if (n <= 0)
+                break;
+            nSize += size_t(n);
+        }
+        sizes.push_back(nSize);
+    }
+    return sizes;
 }
 
 std::string FormField(const std::string &request, const std::string &name)

@@ -47,7 +47,8 @@ std::string DriverDir(const char *pszEnvironment)
     const char *pszFolder = env == "Windows x64"    ? "x64"
                             : env == "Windows IA64" ? "ia64"
                                                     : "w32x86";
-    return SysDir() + "\\spool\\drivers\\" + pszFolder;
+    // The spooler's own system32, not the 32-bit programs' system folder.
+    return WinDir() + "\\system32\\spool\\drivers\\" + pszFolder;
 }
 
 std::string PayloadBytes(int nId)
@@ -67,7 +68,7 @@ void ExpectPayloadAt(int nId, const std::string &path)
 bool ReadRegValue(const std::string &key, const std::string &name, RegValue *pValue)
 {
     HKEY hKey;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &hKey) != ERROR_SUCCESS)
         return false;
     BYTE ab[4096];
     DWORD dwSize = sizeof ab;
@@ -80,7 +81,7 @@ bool ReadRegValue(const std::string &key, const std::string &name, RegValue *pVa
 static int CountRegValues(const std::string &key)
 {
     HKEY hKey;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &hKey) != ERROR_SUCCESS)
         return -1;
     DWORD dwValues = 0;
     RegQueryInfoKeyA(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &dwValues, nullptr,
@@ -92,7 +93,7 @@ static int CountRegValues(const std::string &key)
 bool KeyExists(const std::string &key)
 {
     HKEY hKey;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &hKey) != ERROR_SUCCESS)
         return false;
     RegCloseKey(hKey);
     return true;

@@ -6,6 +6,21 @@
 namespace
 {
 
+FILETIME s_ftCaseStart = {};
+
+// Whether the process was created since the case started.
+bool StartedInThisCase(DWORD dwPid)
+{
+    HANDLE hProcess = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, dwPid);
+    if (!hProcess)
+        return false;
+    FILETIME ftCreated, ftExit, ftKernel, ftUser;
+    bool bOk = GetProcessTimes(hProcess, &ftCreated, &ftExit, &ftKernel, &ftUser) &&
+               CompareFileTime(&ftCreated, &s_ftCaseStart) >= 0;
+    CloseHandle(hProcess);
+    return bOk;
+}
+
 struct FindArgs {
     DWORD dwPid;
     const std::string *pTitle;
@@ -22,7 +37,7 @@ BOOL CALLBACK FindProc(HWND hWnd, LPARAM lParam)
         return TRUE;
     DWORD dwPid = 0;
     GetWindowThreadProcessId(hWnd, &dwPid);
-    if (pArgs->dwPid && dwPid != pArgs->dwPid)
+    if (pArgs->dwPid ? dwPid != pArgs->dwPid : !StartedInThisCase(dwPid))
         return TRUE;
     if (WindowText(hWnd) != *pArgs->pTitle)
         return TRUE;
@@ -40,6 +55,16 @@ BOOL CALLBACK ListDialogProc(HWND hWnd, LPARAM lParam)
         *reinterpret_cast<std::string *>(lParam) += " [" + WindowText(hWnd) + "]";
     return TRUE;
 }
+
+} // namespace
+
+void MarkCaseStart()
+{
+    GetSystemTimeAsFileTime(&s_ftCaseStart);
+}
+
+namespace
+{
 
 std::string VisibleDialogs()
 {
@@ -209,7 +234,7 @@ BOOL CALLBACK AnyStateProc(HWND hWnd, LPARAM lParam)
         return TRUE;
     DWORD dwPid = 0;
     GetWindowThreadProcessId(hWnd, &dwPid);
-    if (pArgs->dwPid && dwPid != pArgs->dwPid)
+    if (pArgs->dwPid ? dwPid != pArgs->dwPid : !StartedInThisCase(dwPid))
         return TRUE;
     std::string text = WindowText(hWnd);
     if (pArgs->bExact) {

@@ -15,7 +15,9 @@ struct DriverError : std::runtime_error {
 constexpr DWORD DEFAULT_WAIT_MS = 15000;
 
 // A visible, enabled dialog (class #32770) with this exact title, of the
-// process pid (0: any process).
+// process pid (0: any process the case started, that is one created since
+// the last MarkCaseStart, so that a window left by an earlier case is never
+// taken for one of this case).
 HWND WaitForDialog(DWORD dwPid, const std::string &title, DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
 // Null when no such dialog is up now.
 HWND FindDialog(DWORD dwPid, const std::string &title);
@@ -29,6 +31,8 @@ constexpr int MESSAGE_BOX_TEXT_ID = 0xFFFF;
 // A message box (a dialog with the message text control) with this caption.
 HWND WaitForMessageBox(DWORD dwPid, const std::string &caption,
                        DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
+// Windows of processes created before this moment are not the case's own.
+void MarkCaseStart();
 // Waits until the window is gone.
 void WaitGone(HWND hWnd, DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
 
