@@ -278,6 +278,22 @@ int WriteLocked(const WriteContext &ctx, const ProfileSetting *aSettings, int nC
 
 } // namespace
 
+namespace
+{
+
+void LogReadProblem(const char *pszSection, const char *pszKey, const char *pszDefault,
+                    const char *pszPath, const char *pszWhat, const char *pszErr,
+                    const char *pszReturned)
+{
+    WriteSessionLog(1, 1,
+                    "My_GetPrivateProfileString, version %s, error\r\n[%s]\r\nDefault:%s=%s\r\n"
+                    "%s\r\n%s [%s].\r\n%s\r\nWe will return(%s)\r\n",
+                    PRODUCT_VERSION, OrNull(pszSection), OrNull(pszKey), OrNull(pszDefault),
+                    pszPath, pszWhat, pszPath, pszErr, pszReturned);
+}
+
+} // namespace
+
 unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
                                     const char *pszDefault, char *pszOut, unsigned nSize,
                                     const char *pszPath)
@@ -298,12 +314,8 @@ unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
         if (ferror(fp)) {
             char szErr[512];
             ErrnoText(szErr, sizeof szErr);
-            WriteSessionLog(1, 1,
-                            "My_GetPrivateProfileString, version %s, error\r\n[%s]\r\nDefault:"
-                            "%s=%s\r\n%s\r\nfgets(pszProgramIni) could not read [%s].\r\n%s\r\n"
-                            "We will return(%s)\r\n",
-                            PRODUCT_VERSION, OrNull(pszSection), OrNull(pszKey), OrNull(pszDefault),
-                            pszPath, pszPath, szErr, szValue);
+            LogReadProblem(pszSection, pszKey, pszDefault, pszPath,
+                           "fgets(pszProgramIni) could not read", szErr, szValue);
         } else {
             StrCopyN(szValue, szFound, sizeof szValue);
         }
@@ -311,12 +323,8 @@ unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
     } else {
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
-        WriteSessionLog(1, 1,
-                        "My_GetPrivateProfileString, version %s, error\r\n[%s]\r\nDefault:%s=%s\r\n"
-                        "%s\r\nfopen(pszProgramIni,r) could not open [%s].\r\n%s\r\nWe will "
-                        "return(%s)\r\n",
-                        PRODUCT_VERSION, OrNull(pszSection), OrNull(pszKey), OrNull(pszDefault),
-                        pszPath, pszPath, szErr, szValue);
+        LogReadProblem(pszSection, pszKey, pszDefault, pszPath,
+                       "fopen(pszProgramIni,r) could not open", szErr, szValue);
     }
     if (nSize) {
         memset(pszOut, 0, nSize);

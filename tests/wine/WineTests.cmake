@@ -20,9 +20,9 @@ file(GLOB VLM_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/test_*
 # programs, wine32.* the shipped 32-bit programs on 64-bit Windows, and
 # wine32on32.* the 32-bit programs on 32-bit Windows, for the rows that only
 # there are what users have (Windows 98, NT 4).
-set(VLM_ON32_TESTS platform printerdriver cycle)
-set(VLM_ON32_FILTER_printerdriver "*Win98*:*Nt40*:*Nt351*:*InfReplacement*")
-set(VLM_ON32_FILTER_cycle "*Windows9x*")
+set(VLM_ON32_TESTS platform printerdriver wizard)
+set(VLM_ON32_FILTER_printerdriver "*Win98*:*Nt40*:*Nt351*:*InfReplacement*-*On64Bit*")
+set(VLM_ON32_FILTER_wizard "*Windows9x*")
 set(VLM_ON32_FILTER_platform "-*Itanium*")
 # The maker's support host of the builds: the 32-bit tests map it to
 # 127.0.0.2 (the 64-bit test build posts to 127.0.0.1 by itself).

@@ -56,16 +56,17 @@ TEST(SendLog, ExactRequestAndSuccessAtTheFirstAttempt)
     DWORD dwTook = Send(FormServerAddress(), "Log of Modem Responses\r\nIN : [OK] a&b");
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_LT(dwTook, 5000u);
+    // No further attempt: it ended before a second reply wait could.
+    EXPECT_LT(dwTook, 2 * SEND_LOG_REPLY_MS);
     const std::string &r = requests[0];
     size_t nEnd = r.find("\r\n\r\n");
     ASSERT_NE(nEnd, std::string::npos);
     std::string header = r.substr(0, nEnd + 4), body = r.substr(nEnd + 4);
     EXPECT_EQ(header, "POST /form/email.pl HTTP/1.1\r\nAccept: */*\r\nAccept-Language: en-us\r\n"
                       "Content-Type: application/x-www-form-urlencoded\r\n"
-                      "User-Agent: Quandermill\r\nHost: " + std::string(FormServerAddress()) +
-                          "\r\nContent-Length: " +
-                          std::to_string(body.size()) +
+                      "User-Agent: Quandermill\r\nHost: " +
+                          std::string(FormServerAddress()) +
+                          "\r\nContent-Length: " + std::to_string(body.size()) +
                           "\r\nConnection: Keep-Alive\r\nCache-Control: no-cache\r\n\r\n");
     RECT rc;
     GetWindowRect(GetDesktopWindow(), &rc);
@@ -91,8 +92,10 @@ TEST(SendLog, ThreeAttemptsWhenNobodyThanks)
 
 TEST(SendLog, QuietEndsWithoutAServer)
 {
-    EXPECT_LT(Send(FormServerAddress(), "log"), 5000u);            // connection refused, three times
-    EXPECT_LT(Send("no-such-host.invalid", "log"), 5000u); // name not resolved
+    // Connection refused, or the name not resolved, three times: no attempt
+    // waits for a reply.
+    EXPECT_LT(Send(FormServerAddress(), "log"), SEND_LOG_REPLY_MS);
+    EXPECT_LT(Send("no-such-host.invalid", "log"), SEND_LOG_REPLY_MS);
     EXPECT_EQ(StartNetworking(), 1);
 }
 

@@ -5,17 +5,22 @@
 #include "../../resources/pages.h"
 #include "bench.h"
 #include "inproc.h"
+#include "installdriver.h"
 #include "common/strutil.h"
 #include "pages/wizardpages.h"
 #include "shell/dialog.h"
 #include "shell/mainwnd.h"
 #include "shell/settings.h"
+#include "shell/shortcuts.h"
 #include "windriver.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -108,13 +113,6 @@ void CompleteInstallation(Process &p, bool bCustom, bool bModemPage)
         Sleep(20);
     EXPECT_EQ(ReadFileBytes(DIR + "\\started.log"), "InstallingTheProgram\r\n");
     CloseStartedApplication();
-}
-
-std::string IniValue(const char *pszSection, const char *pszKey)
-{
-    char sz[256] = "";
-    GetPrivateProfileStringA(pszSection, pszKey, "<none>", sz, sizeof sz, INI.c_str());
-    return sz;
 }
 
 // From page 204 to page 208 of a single-computer installation.
@@ -465,14 +463,14 @@ TEST_F(Wizard, WorkstationFolderFailureMakesTheInstallationCustom)
     EXPECT_TRUE(FolderExists(DIR + "\\messages"));
     EXPECT_TRUE(FolderExists(DIR + "\\faxnums"));
     EXPECT_FALSE(FolderExists(DIR + "\\data"));
-    EXPECT_EQ(IniValue("Handles", "TransHandle"), "<none>");
+    EXPECT_EQ(IniValue("Handles", "TransHandle"), "<missing>");
     DeleteFileA((DIR + "\\faxin").c_str());
     PostClick(h, I02_NEXT);
     // Custom from now on: page 207 waits for the user.
     h = WaitPage(p, I03_NEXT);
     EXPECT_TRUE(FolderExists(DIR + "\\data"));
     EXPECT_EQ(IniValue("Handles", "TransHandle"), "0");
-    EXPECT_EQ(IniValue("Paths", "ServerDrive"), "<none>");
+    EXPECT_EQ(IniValue("Paths", "ServerDrive"), "<missing>");
     PostClick(h, I03_EXIT);
     ExpectAbort(p);
 }
@@ -511,7 +509,7 @@ TEST_F(Wizard, ServerDriveAndPaths)
     h = WaitPage(p, I03_DRIVE);
     EXPECT_EQ(ListSelection(h, I03_DRIVE), 'M' - 'A');
     EXPECT_EQ(ItemText(h, I03_QUEUE), "M:\\velmora\\queue");
-    EXPECT_EQ(IniValue("Paths", "ServerDrive"), "<none>");
+    EXPECT_EQ(IniValue("Paths", "ServerDrive"), "<missing>");
     PostClick(h, I03_NEXT);
     h = WaitPage(p, I04_FAX_ID);
     for (const char *pszFolder : {"faxin", "faxout", "queue"})
@@ -717,4 +715,105 @@ TEST_F(Wizard, SendMethodQuestion)
     }
     SetDialogResourceModule(nullptr);
     FreeLibrary(hResources);
+}
+
+namespace
+{
+
+// A top-level window of this process, on a thread of its own, that records
+// the profile-change notifications broadcast to every window.
+class ProfileChangeWatcher
+{
+  public:
+    ProfileChangeWatcher()
+    {
+        m_thread = std::thread([this] {
+            WNDCLASSA wc = {};
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = "VlmProfileWatcher";
+            RegisterClassA(&wc);
+            m_hWnd = CreateWindowA(wc.lpszClassName, "watcher", WS_OVERLAPPED, 0, 0, 10, 10,
+                                   nullptr, nullptr, wc.hInstance, nullptr);
+            SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+            m_bReady = true;
+            MSG msg;
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+                DispatchMessageA(&msg);
+        });
+        while (!m_bReady)
+            Sleep(10);
+    }
+    ~ProfileChangeWatcher()
+    {
+        PostMessageA(m_hWnd, WM_QUIT, 0, 0);
+        m_thread.join();
+    }
+    std::vector<std::string> Sections()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sections;
+    }
+
+  private:
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        auto *pThis =
+            reinterpret_cast<ProfileChangeWatcher *>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+        if (uMsg == WM_WININICHANGE && pThis && lParam) {
+            std::lock_guard<std::mutex> lock(pThis->m_mutex);
+            pThis->m_sections.push_back(reinterpret_cast<const char *>(lParam));
+        }
+        return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+    }
+    std::thread m_thread;
+    std::atomic<bool> m_bReady{false};
+    HWND m_hWnd = nullptr;
+    std::mutex m_mutex;
+    std::vector<std::string> m_sections;
+};
+
+} // namespace
+
+// Windows 98: the finishing tells every window of the four changed profile
+// sections, in order, asks no restart question and starts the application
+// at once.
+TEST_F(Wizard, Windows9xFinishesWithoutTheRestartQuestion)
+{
+    WriteFileBytes(WinDir() + "\\inf\\MSPRINT.INF", "[Manufacturer]\r\n\"Epson\"\r\n");
+    ProfileChangeWatcher watcher;
+    Process p = StartWizard("win98");
+    FillSenderAndNext(SingleToSender(p), "Nine X", "5550198");
+    // The modem search and the install run; no question follows.
+    EXPECT_EQ(p.WaitExit(180000), 0u);
+    EXPECT_TRUE(NoMessageBox(p, 0));
+    for (int i = 0; i < 250 && !FileExists(DIR + "\\started.log"); i++)
+        Sleep(20);
+    EXPECT_EQ(ReadFileBytes(DIR + "\\started.log"), "InstallingTheProgram\r\n");
+    CloseStartedApplication();
+    const std::string printer = "Quandermill Print to Fax,C:\\qmfax\\fax";
+    EXPECT_EQ(watcher.Sections(),
+              (std::vector<std::string>{printer, "ports", "devices", "PrinterPorts"}));
+    DeleteFileA((WinDir() + "\\inf\\MSPRINT.INF").c_str());
+}
+
+// A program group that cannot be made (a file of its name stands in the
+// programs folder): the two messages, then the installation goes on.
+TEST_F(Wizard, GroupThatCannotBeMadeIsReported)
+{
+    char sz[MAX_PATH];
+    FindSpecialFolder(nullptr, FOLDER_PROGRAMS, sz, sizeof sz);
+    const std::string blocker = std::string(sz) + "\\Velmora";
+    DeleteTreeForTest(blocker);
+    WriteFileBytes(blocker, "in the way");
+    Process p = StartWizard();
+    FillSenderAndNext(SingleToSender(p), "Group Test", "5550197");
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK, 180000),
+              "There was an error while creating the group.");
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK), PermissionsHelpText);
+    std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDNO, 30000);
+    EXPECT_EQ(question.substr(0, 41), "To create the [Quandermill Print to Fax],");
+    EXPECT_EQ(p.WaitExit(30000), 0u);
+    CloseStartedApplication();
+    DeleteFileA(blocker.c_str());
 }

@@ -24,22 +24,29 @@ std::string ProductPostsHere()
     return text == FormServerAddress() ? text : "";
 }
 
-FormServer::FormServer(std::string reply) : m_reply(std::move(reply))
+// A socket listening on port 80 of this kind's address.
+static SOCKET ListenOnPort80(int nBacklog, sockaddr_in *pAddr)
 {
     WSADATA wsa;
     WSAStartup(MAKEWORD(1, 1), &wsa);
-    m_listen = socket(AF_INET, SOCK_STREAM, 0);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
     BOOL bReuse = TRUE;
-    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<char *>(&bReuse),
-               sizeof bReuse);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(80);
-    addr.sin_addr.s_addr = inet_addr(FormServerAddress());
-    if (bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        listen(m_listen, 4) != 0)
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<char *>(&bReuse), sizeof bReuse);
+    *pAddr = {};
+    pAddr->sin_family = AF_INET;
+    pAddr->sin_port = htons(80);
+    pAddr->sin_addr.s_addr = inet_addr(FormServerAddress());
+    if (bind(s, reinterpret_cast<sockaddr *>(pAddr), sizeof *pAddr) != 0 ||
+        listen(s, nBacklog) != 0)
         throw std::runtime_error(std::string("cannot listen on ") + FormServerAddress() +
                                  ":80, error " + std::to_string(WSAGetLastError()));
+    return s;
+}
+
+FormServer::FormServer(std::string reply) : m_reply(std::move(reply))
+{
+    sockaddr_in addr;
+    m_listen = ListenOnPort80(4, &addr);
     m_thread = std::thread([this] { Serve(); });
 }
 
@@ -89,20 +96,8 @@ void FormServer::Serve()
 
 StallingServer::StallingServer(bool bFullBacklog)
 {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(1, 1), &wsa);
-    m_listen = socket(AF_INET, SOCK_STREAM, 0);
-    BOOL bReuse = TRUE;
-    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<char *>(&bReuse),
-               sizeof bReuse);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(80);
-    addr.sin_addr.s_addr = inet_addr(FormServerAddress());
-    if (bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        listen(m_listen, bFullBacklog ? 0 : 4) != 0)
-        throw std::runtime_error(std::string("cannot listen on ") + FormServerAddress() +
-                                 ":80, error " + std::to_string(WSAGetLastError()));
+    sockaddr_in addr;
+    m_listen = ListenOnPort80(bFullBacklog ? 0 : 4, &addr);
     if (bFullBacklog)
         FillBacklog(addr);
     else
