@@ -13,7 +13,10 @@
 
 #include "common/platform.h"
 #include "install/configdefaults.h"
+#include "install/install_steps.h"
 #include "install/installrun.h"
+#include "install/payload.h"
+#include "printer/driverfiles.h"
 #include "shell/waits.h"
 #include "shell/settings.h"
 
@@ -77,6 +80,29 @@ int main(int argc, char **argv)
     double dDefaults = Milliseconds(liStart);
     printf("32 waits alone: %.1f ms (%.1f beyond); WriteConfigDefaults alone: %.1f ms\n", dWaits,
            dWaits - dMandated, dDefaults);
+    // The other work of the run, each part alone.
+    QueryPerformanceCounter(&liStart);
+    for (int nId = PAYLOAD_FIRST_ID; nId <= PAYLOAD_LAST_ID; nId++) {
+        const char *pszProblem = "";
+        CheckPayloadResource(nId, &pszProblem);
+    }
+    double dCheck = Milliseconds(liStart);
+    QueryPerformanceCounter(&liStart);
+    int nFiles = 0;
+    for (int nStep = 2; nStep <= INSTALL_STEPS; nStep++)
+        if (const PayloadEntry *p = PayloadOfStep(nStep)) {
+            char szPath[MAX_PATH];
+            JoinPath(szPath, sizeof szPath, PayloadFolderPath(p->folder), p->pszFileName);
+            ExtractPayload(p->nId, szPath, 0);
+            nFiles++;
+        }
+    double dPayload = Milliseconds(liStart);
+    QueryPerformanceCounter(&liStart);
+    InstallPrinterDriverFiles(nullptr);
+    double dDriver = Milliseconds(liStart);
+    printf("payload check of 43 resources: %.1f ms; %d payload writes of steps 2 to 33: %.1f ms; "
+           "printer driver step: %.1f ms\n",
+           dCheck, nFiles, dPayload, dDriver);
 
     std::sort(aMs.begin(), aMs.end());
     double dMedian = aMs[aMs.size() / 2];

@@ -5,8 +5,8 @@ include(ExternalProject)
 
 set(VLM_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
 
-add_library(vlmcore STATIC ${VLM_CORE_SOURCES})
-target_include_directories(vlmcore PUBLIC src)
+add_library(vlmcore STATIC ${VLM_CORE_SOURCES} ${VLM_LZMA_SOURCES})
+target_include_directories(vlmcore PUBLIC src PRIVATE ${VLM_LZMA_DIR})
 target_compile_options(vlmcore PRIVATE ${VLM_WARNINGS} ${VLM_SANITIZE})
 target_link_options(vlmcore PUBLIC ${VLM_SANITIZE})
 

@@ -1,16 +1,22 @@
 # The payload resource script: RCDATA 132..174 from the file names of the
 # payload catalogue, looked up in VLM_PAYLOAD_DIR. The sample application and
 # its companion come from the tools built here when the folder lacks them.
-# Sets VLM_PAYLOAD_RC (the script) and VLM_PAYLOAD_TARGETS (tools it needs).
+# Sets VLM_PAYLOAD_RC (the script), VLM_PAYLOAD_SUMS (the table of sizes and
+# CRCs) and VLM_PAYLOAD_TARGETS (the target that makes both).
 set(VLM_CATALOGUE ${CMAKE_SOURCE_DIR}/src/install/payload_catalogue.cpp)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VLM_CATALOGUE})
 file(STRINGS ${VLM_CATALOGUE} VLM_PAYLOAD_LINES REGEX "^ *{[0-9]+, \"[^\"]+\"")
 
-set(VLM_PAYLOAD_RC ${CMAKE_BINARY_DIR}/payload.rc)
-set(VLM_PAYLOAD_TARGETS)
+# Each file is packed with LZMA at build time (tools/payload/pack_payload.py);
+# the installer checks what it decodes against the recorded sizes and CRC-32
+# (VLM_PAYLOAD_SUMS, compiled into vlmlib).
+set(VLM_PACKED_DIR ${CMAKE_BINARY_DIR}/payload)
+set(VLM_PAYLOAD_RC ${VLM_PACKED_DIR}/payload.rc)
+set(VLM_PAYLOAD_SUMS ${VLM_PACKED_DIR}/payload_sums.cpp)
+set(VLM_PAYLOAD_TOOLS)
 set(VLM_PAYLOAD_FILES)
-set(script "// Generated from src/install/payload_catalogue.cpp: do not edit.\n")
-string(APPEND script "#include <windows.h>\nLANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n")
+set(VLM_PACKED_FILES)
+set(pack_args)
 foreach(line IN LISTS VLM_PAYLOAD_LINES)
   string(REGEX MATCH "{([0-9]+), \"([^\"]+)\"" unused "${line}")
   set(id ${CMAKE_MATCH_1})
@@ -26,18 +32,33 @@ foreach(line IN LISTS VLM_PAYLOAD_LINES)
   elseif(tool AND TARGET ${tool})
     # The tools' output names are the payload names (vlmr.exe, CTIAPI.exe).
     set(path "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}")
-    list(APPEND VLM_PAYLOAD_TARGETS ${tool})
+    list(APPEND VLM_PAYLOAD_TOOLS ${tool})
   else()
     message(FATAL_ERROR "Payload ${id}: ${name} is not in ${VLM_PAYLOAD_DIR}")
   endif()
-  string(APPEND script "${id} RCDATA \"${path}\"\n")
+  list(APPEND pack_args "${id}=${path}")
   list(APPEND VLM_PAYLOAD_FILES "${path}")
+  list(APPEND VLM_PACKED_FILES "${VLM_PACKED_DIR}/${id}.lzma")
 endforeach()
 list(LENGTH VLM_PAYLOAD_FILES count)
 if(NOT count EQUAL 43)
   message(FATAL_ERROR "The payload catalogue names ${count} files, not 43")
 endif()
-file(GENERATE OUTPUT ${VLM_PAYLOAD_RC} CONTENT "${script}")
+# The product picture of the main window travels packed the same way.
+set(picture ${CMAKE_SOURCE_DIR}/resources/art/product.bmp)
+list(APPEND pack_args "131:VLMPICTURE=${picture}")
+list(APPEND VLM_PAYLOAD_FILES "${picture}")
+list(APPEND VLM_PACKED_FILES "${VLM_PACKED_DIR}/131.lzma")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(pack_script ${CMAKE_SOURCE_DIR}/tools/payload/pack_payload.py)
+add_custom_command(OUTPUT ${VLM_PAYLOAD_RC} ${VLM_PAYLOAD_SUMS} ${VLM_PACKED_FILES}
+  COMMAND ${Python3_EXECUTABLE} ${pack_script} ${VLM_PACKED_DIR} ${pack_args}
+  DEPENDS ${pack_script} ${VLM_PAYLOAD_FILES} ${VLM_PAYLOAD_TOOLS}
+  COMMENT "Packing the payload")
+# One target runs the packing, so that programs sharing its output do not
+# run it twice at once.
+add_custom_target(vlm_payload DEPENDS ${VLM_PAYLOAD_RC} ${VLM_PAYLOAD_SUMS} ${VLM_PACKED_FILES})
+set(VLM_PAYLOAD_TARGETS vlm_payload)
+set_source_files_properties(${VLM_PAYLOAD_RC} ${VLM_PAYLOAD_SUMS} PROPERTIES GENERATED TRUE)
 # windres does not see the embedded files: rebuild when any of them changes.
-set_source_files_properties(${VLM_PAYLOAD_RC} PROPERTIES GENERATED TRUE
-  OBJECT_DEPENDS "${VLM_PAYLOAD_FILES}")
+set_source_files_properties(${VLM_PAYLOAD_RC} PROPERTIES OBJECT_DEPENDS "${VLM_PACKED_FILES}")

@@ -13,6 +13,7 @@ set(VLM_CORE_SOURCES
   src/pages/faxid_filter.cpp
   src/pages/helptext.cpp
   src/install/payload_catalogue.cpp
+  src/install/payload_codec.cpp
   src/install/install_steps.cpp
   src/printer/driver_variants.cpp
   src/printer/inf_text.cpp
@@ -63,3 +64,7 @@ set(VLM_WIN32_SOURCES
 )
 
 set(VLM_WARNINGS -Wall -Wextra)
+
+# The LZMA SDK's decoder (public domain), from Debian's lzma-dev.
+set(VLM_LZMA_DIR /usr/include/lzma CACHE PATH "Folder of the LZMA SDK's LzmaDec.c")
+set(VLM_LZMA_SOURCES ${VLM_LZMA_DIR}/LzmaDec.c)

@@ -13,15 +13,18 @@ set(VLM_STATIC_LINK -static -static-libgcc -static-libstdc++)
 set(VLM_SYSTEM_LIBS comdlg32 winspool shell32 ole32 uuid advapi32 gdi32 user32 kernel32)
 
 # The shipped program carries no C++ exception or type machinery and no
-# unused code: the runtime's share of it would be most of the program.
-set(VLM_LEAN_FLAGS -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics
-                   -ffunction-sections -fdata-sections)
+# unused code: the runtime's share of it would be most of the program. No
+# -fdata-sections: mingw's compiler then puts zero-filled buffers into .data,
+# where they take their size in the file.
+set(VLM_LEAN_FLAGS -fno-exceptions -fno-asynchronous-unwind-tables
+                   $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>
+                   -ffunction-sections)
 if(VLM_PRODUCT_ONLY)
-  list(APPEND VLM_LEAN_FLAGS -Os -fno-rtti)
+  list(APPEND VLM_LEAN_FLAGS -Os $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
 endif()
 
-add_library(vlmlib STATIC ${VLM_CORE_SOURCES} ${VLM_WIN32_SOURCES})
-target_include_directories(vlmlib PUBLIC src)
+add_library(vlmlib STATIC ${VLM_CORE_SOURCES} ${VLM_WIN32_SOURCES} ${VLM_LZMA_SOURCES})
+target_include_directories(vlmlib PUBLIC src PRIVATE ${VLM_LZMA_DIR})
 target_compile_options(vlmlib PRIVATE ${VLM_WARNINGS} ${VLM_LEAN_FLAGS})
 # The oldest Windows the program runs on: newer calls are looked up at run time.
 set(VLM_TARGET_WINVER WINVER=0x0400 _WIN32_WINNT=0x0400)
@@ -56,6 +59,8 @@ else()
 endif()
 
 include(${CMAKE_SOURCE_DIR}/cmake/Payload.cmake)
+target_sources(vlmlib PRIVATE ${VLM_PAYLOAD_SUMS})
+add_dependencies(vlmlib ${VLM_PAYLOAD_TARGETS})
 # windres dependencies are not scanned: the dialog scripts and headers that
 # vlminst.rc includes.
 file(GLOB VLM_RC_PARTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc
@@ -78,7 +83,11 @@ if(NOT VLM_PRODUCT_BIN)
   # Terminal-server aware: no per-user folder and registry redirection.
   target_link_options(vlminst PRIVATE ${VLM_STATIC_LINK} -mwindows -Wl,--gc-sections
     -Wl,--major-subsystem-version,3,--minor-subsystem-version,10
-    -Wl,--major-os-version,3,--minor-os-version,10 -Wl,--tsaware)
+    -Wl,--major-os-version,3,--minor-os-version,10 -Wl,--tsaware
+    # A program is loaded at its own base: no relocation table (6 KB).
+    -Wl,--disable-dynamicbase,--disable-reloc-section
+    # What each object costs: bin/vlminst.map.
+    -Wl,-Map,${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/vlminst.map)
   # Shipped stripped; the debug information stays beside it in the build tree.
   add_custom_command(TARGET vlminst POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:vlminst> $<TARGET_FILE:vlminst>.debug

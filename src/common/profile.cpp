@@ -176,7 +176,19 @@ void CheckFolderAndFile(const WriteContext &ctx)
     }
 }
 
-int WriteLocked(const WriteContext &ctx)
+// Work room for the passes of a batch: the text as read, and what every key
+// may add to it.
+struct BatchRoom {
+    char *pA = nullptr, *pB = nullptr;
+    size_t nCapacity = 0;
+    ~BatchRoom()
+    {
+        free(pA);
+        free(pB);
+    }
+};
+
+int WriteLocked(const WriteContext &ctx, const ProfileSetting *aSettings, int nCount)
 {
     CheckFolderAndFile(ctx);
     char szTmp[PROFILE_TEXT];
@@ -202,7 +214,29 @@ int WriteLocked(const WriteContext &ctx)
     }
     FileSource src(fpIn);
     TempFileSink sink(hTmp, szTmp, ctx);
-    int nFailed = ProfileRewrite(src, sink, ctx.pszSection, ctx.pszKey, ctx.pszValue);
+    int nFailed = 0;
+    if (nCount == 1) {
+        nFailed = ProfileRewrite(src, sink, ctx.pszSection, ctx.pszKey, ctx.pszValue);
+    } else {
+        BatchRoom room;
+        // A line ended by a line feed alone comes out with CR LF: the text
+        // may grow by half before the keys add their lines.
+        struct _stat st;
+        size_t nFile = _stat(ctx.pszPath, &st) == 0 && st.st_size > 0 ? size_t(st.st_size) : 0;
+        room.nCapacity = 2 * nFile + size_t(nCount) * PROFILE_PASS_GROWTH;
+        room.pA = static_cast<char *>(malloc(room.nCapacity));
+        room.pB = static_cast<char *>(malloc(room.nCapacity));
+        if (room.pA && room.pB) {
+            nFailed = ProfileRewriteSettings(src, sink, aSettings, nCount, room.pA, room.pB,
+                                             room.nCapacity);
+        } else {
+            LogWriteProblem(ctx,
+                            "malloc(%lu) failed for %i keys.\r\nWe are forced to "
+                            "return(FALSE).",
+                            static_cast<unsigned long>(room.nCapacity), nCount);
+            nFailed = 1;
+        }
+    }
     if (!sink.Flush())
         nFailed++;
     // A read error is no end of the file: the copy would lack the rest.
@@ -305,7 +339,21 @@ int My_WritePrivateProfileString(const char *pszSection, const char *pszKey, con
                                  const char *pszPath)
 {
     EnterProfile();
-    int nResult = WriteLocked(WriteContext{pszSection, pszKey, pszValue, pszPath});
+    ProfileSetting set = {pszSection, pszKey, pszValue};
+    int nResult = WriteLocked(WriteContext{pszSection, pszKey, pszValue, pszPath}, &set, 1);
+    bProfileBusy = 0;
+    return nResult;
+}
+
+// The log names the first key of the batch: its problems are the file's.
+int My_WritePrivateProfileSettings(const ProfileSetting *aSettings, int nCount, const char *pszPath)
+{
+    if (nCount < 1)
+        return 1;
+    EnterProfile();
+    const ProfileSetting &first = aSettings[0];
+    int nResult = WriteLocked(WriteContext{first.pszSection, first.pszKey, first.pszValue, pszPath},
+                              aSettings, nCount);
     bProfileBusy = 0;
     return nResult;
 }

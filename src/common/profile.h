@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "profile_engine.h"
+
 extern int bProfileBusy;
 
 unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
@@ -11,6 +13,12 @@ unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
                                     const char *pszPath);
 int My_WritePrivateProfileString(const char *pszSection, const char *pszKey, const char *pszValue,
                                  const char *pszPath);
+// Sets every key in order with one rewrite of the file, which ends byte for
+// byte as nCount calls of My_WritePrivateProfileString would leave it; the
+// checks, their log lines and the copy tries happen once. 1 written, 0 failed
+// (then the file is as it was).
+int My_WritePrivateProfileSettings(const ProfileSetting *aSettings, int nCount,
+                                   const char *pszPath);
 int32_t My_GetPrivateProfileInt(const char *pszSection, const char *pszKey, int32_t nDefault,
                                 const char *pszPath);
 uint32_t My_GetPrivateProfileULong(const char *pszSection, const char *pszKey, uint32_t dwDefault,

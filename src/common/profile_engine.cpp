@@ -202,6 +202,36 @@ int ProfileRewrite(ProfileSource &src, ProfileSink &sink, const char *pszSection
     return Rewriter(sink, pszSection ? pszSection : "", pszKey, pszValue).Run(src);
 }
 
+int ProfileRewriteSettings(ProfileSource &src, ProfileSink &sink, const ProfileSetting *aSettings,
+                           int nCount, char *pWorkA, char *pWorkB, size_t nCapacity)
+{
+    ProfileSource *pSource = &src;
+    MemoryTextSource textSource(nullptr, 0);
+    char *apWork[2] = {pWorkA, pWorkB};
+    for (int i = 0; i < nCount; i++) {
+        const ProfileSetting &set = aSettings[i];
+        if (i == nCount - 1)
+            return ProfileRewrite(*pSource, sink, set.pszSection, set.pszKey, set.pszValue);
+        char *pOut = apWork[i % 2];
+        MemorySink pass(pOut, nCapacity);
+        if (ProfileRewrite(*pSource, pass, set.pszSection, set.pszKey, set.pszValue) != 0)
+            return 1;
+        textSource = MemoryTextSource(pOut, pass.Size());
+        pSource = &textSource;
+    }
+    return 0;
+}
+
+bool MemorySink::Write(const char *pszText, int)
+{
+    size_t nLen = strlen(pszText);
+    if (nLen > m_nCapacity - m_nUsed)
+        return false;
+    memcpy(m_pBuf + m_nUsed, pszText, nLen);
+    m_nUsed += nLen;
+    return true;
+}
+
 int MemoryTextSource::NextChar()
 {
     for (;;) {

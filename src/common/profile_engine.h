@@ -31,6 +31,13 @@ class ProfileSink
     ~ProfileSink() = default;
 };
 
+// One key to set (or, with key and value null, one section to drop).
+struct ProfileSetting {
+    const char *pszSection;
+    const char *pszKey;
+    const char *pszValue;
+};
+
 // Looks for the key in the first section of that name. On a key line with at
 // least one character after its "=", copies that text (bounded by nCapacity)
 // into pszValue and returns true; otherwise leaves pszValue alone.
@@ -42,6 +49,30 @@ bool ProfileFindValue(ProfileSource &src, const char *pszSection, const char *ps
 // number of writes that failed.
 int ProfileRewrite(ProfileSource &src, ProfileSink &sink, const char *pszSection,
                    const char *pszKey, const char *pszValue);
+
+// Sets the keys in order: the result is exactly what that many ProfileRewrite
+// calls leave, each reading the text of the one before as a file opened in
+// text mode. The passes in between run in the two work buffers of nCapacity
+// bytes each. Returns the number of writes that failed; a work buffer that
+// runs full counts as one.
+int ProfileRewriteSettings(ProfileSource &src, ProfileSink &sink, const ProfileSetting *aSettings,
+                           int nCount, char *pWorkA, char *pWorkB, size_t nCapacity);
+// Room a pass may add to the text: a blank line, a header and a key line.
+constexpr size_t PROFILE_PASS_GROWTH = 2 * PROFILE_TEXT + 16;
+
+// Output collected in a fixed buffer; a text that does not fit fails.
+class MemorySink final : public ProfileSink
+{
+  public:
+    MemorySink(char *pBuf, size_t nCapacity) : m_pBuf(pBuf), m_nCapacity(nCapacity) {}
+    bool Write(const char *pszText, int nWrite) override;
+    size_t Size() const { return m_nUsed; }
+
+  private:
+    char *m_pBuf;
+    size_t m_nCapacity;
+    size_t m_nUsed = 0;
+};
 
 // Input read from memory as the C runtime reads a file opened in text mode:
 // CR LF becomes LF and a Ctrl-Z ends the file.

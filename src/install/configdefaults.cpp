@@ -40,19 +40,29 @@ void ReadText(const char *pszSection, const char *pszKey, char *pszValue, unsign
     StrCopyN(pszValue, szValue, nSize);
 }
 
-void WriteInt(const char *pszKey, int32_t nValue)
+void AddText(ConfigDefaultsList &list, const char *pszKey, const char *pszValue)
 {
-    My_WritePrivateProfileInt(SECTION, pszKey, nValue, Ini());
+    if (list.nCount >= CONFIG_DEFAULT_KEYS)
+        return;
+    int i = list.nCount++;
+    StrCopyN(list.aszKeys[i], pszKey, sizeof list.aszKeys[i]);
+    StrCopyN(list.aszValues[i], pszValue, sizeof list.aszValues[i]);
+    list.aSettings[i] = ProfileSetting{SECTION, list.aszKeys[i], list.aszValues[i]};
 }
 
-void WriteULong(const char *pszKey, uint32_t dwValue)
+// The texts My_WritePrivateProfileInt and ...ULong would write.
+void AddInt(ConfigDefaultsList &list, const char *pszKey, int32_t nValue)
 {
-    My_WritePrivateProfileULong(SECTION, pszKey, dwValue, Ini());
+    char szValue[32];
+    FormatN(szValue, sizeof szValue, "%i", int(nValue));
+    AddText(list, pszKey, szValue);
 }
 
-void WriteText(const char *pszKey, const char *pszValue)
+void AddULong(ConfigDefaultsList &list, const char *pszKey, uint32_t dwValue)
 {
-    My_WritePrivateProfileString(SECTION, pszKey, pszValue, Ini());
+    char szValue[32];
+    FormatN(szValue, sizeof szValue, "%lu", static_cast<unsigned long>(dwValue));
+    AddText(list, pszKey, szValue);
 }
 
 void LoadModem(int nModem)
@@ -72,21 +82,21 @@ void LoadModem(int nModem)
 }
 
 // The eleven keys of a modem group, from ComPort to TypeOfRingToAnswer.
-void WriteModem(int nModem)
+void AddModem(ConfigDefaultsList &list, int nModem)
 {
     const ModemSettings &m = InstallSettings.aModem[nModem];
     char sz[64];
-    WriteInt(ModemKey(sz, sizeof sz, nModem, "ComPort"), m.byComPort);
-    WriteInt(ModemKey(sz, sizeof sz, nModem, "Usage"), m.byUsage);
-    WriteInt(ModemKey(sz, sizeof sz, nModem, "TimesToReDial"), m.byTimesToReDial);
-    WriteInt(ModemKey(sz, sizeof sz, nModem, "WaitForDialTone"), m.byWaitForDialTone);
-    WriteULong(ModemKey(sz, sizeof sz, nModem, "SecondsUntilReDial"), m.wSecondsUntilReDial);
-    WriteInt(ModemKey(sz, sizeof sz, nModem, "Sound"), m.bySound);
-    WriteInt(ModemKey(sz, sizeof sz, nModem, "Rings"), m.byRings);
-    WriteInt(ModemKey(sz, sizeof sz, nModem, "ToneDial"), m.byToneDial);
-    WriteULong(ModemKey(sz, sizeof sz, nModem, "FlowControl"), m.wFlowControl);
-    WriteULong(ModemKey(sz, sizeof sz, nModem, "BaudRate"), uint32_t(m.nBaudRate));
-    WriteInt(ModemKey(sz, sizeof sz, nModem, "TypeOfRingToAnswer"), m.byTypeOfRingToAnswer);
+    AddInt(list, ModemKey(sz, sizeof sz, nModem, "ComPort"), m.byComPort);
+    AddInt(list, ModemKey(sz, sizeof sz, nModem, "Usage"), m.byUsage);
+    AddInt(list, ModemKey(sz, sizeof sz, nModem, "TimesToReDial"), m.byTimesToReDial);
+    AddInt(list, ModemKey(sz, sizeof sz, nModem, "WaitForDialTone"), m.byWaitForDialTone);
+    AddULong(list, ModemKey(sz, sizeof sz, nModem, "SecondsUntilReDial"), m.wSecondsUntilReDial);
+    AddInt(list, ModemKey(sz, sizeof sz, nModem, "Sound"), m.bySound);
+    AddInt(list, ModemKey(sz, sizeof sz, nModem, "Rings"), m.byRings);
+    AddInt(list, ModemKey(sz, sizeof sz, nModem, "ToneDial"), m.byToneDial);
+    AddULong(list, ModemKey(sz, sizeof sz, nModem, "FlowControl"), m.wFlowControl);
+    AddULong(list, ModemKey(sz, sizeof sz, nModem, "BaudRate"), uint32_t(m.nBaudRate));
+    AddInt(list, ModemKey(sz, sizeof sz, nModem, "TypeOfRingToAnswer"), m.byTypeOfRingToAnswer);
 }
 
 const char *DayKey(char *pszKey, size_t nCapacity, const char *pszName, int nDay)
@@ -174,38 +184,48 @@ void SetDefaultFilePaths()
     FormatN(s.szDftTxt, sizeof s.szDftTxt, "%s\\sample.txt", s.szMessagesDir);
 }
 
-int WriteConfigDefaults()
+void CollectConfigDefaults(ConfigDefaultsList &list)
 {
     InstallSettingsRecord &s = InstallSettings;
+    list.nCount = 0;
     s.dwWantToolTip = 1;
-    WriteULong("WantToolTip", s.dwWantToolTip);
-    WriteULong("Modem1ModemNameIdx", s.wModem1ModemNameIdx);
-    WriteText("Modem1ExtInitString", s.szModem1ExtInitString);
-    WriteInt("Modem1ClassOverRide", s.wModem1ClassOverRide);
+    AddULong(list, "WantToolTip", s.dwWantToolTip);
+    AddULong(list, "Modem1ModemNameIdx", s.wModem1ModemNameIdx);
+    AddText(list, "Modem1ExtInitString", s.szModem1ExtInitString);
+    AddInt(list, "Modem1ClassOverRide", s.wModem1ClassOverRide);
     for (int i = 0; i < 4; i++)
-        WriteModem(i);
-    WriteInt("WinType", s.byWinType);
-    WriteInt("CoverPage", s.byCoverPage);
-    WriteInt("CoarseOrFine", s.byCoarseOrFine);
-    WriteInt("SendAndDel", s.bySendAndDel);
-    WriteInt("TopMost", s.byTopMost);
-    WriteInt("ScalingFactor", s.byScalingFactor);
-    WriteInt("PrnAspect", s.byPrnAspect);
-    WriteInt("Dither", s.byDither);
+        AddModem(list, i);
+    AddInt(list, "WinType", s.byWinType);
+    AddInt(list, "CoverPage", s.byCoverPage);
+    AddInt(list, "CoarseOrFine", s.byCoarseOrFine);
+    AddInt(list, "SendAndDel", s.bySendAndDel);
+    AddInt(list, "TopMost", s.byTopMost);
+    AddInt(list, "ScalingFactor", s.byScalingFactor);
+    AddInt(list, "PrnAspect", s.byPrnAspect);
+    AddInt(list, "Dither", s.byDither);
     char sz[64];
     for (int d = 0; d < DAYS_PER_WEEK; d++)
-        WriteInt(DayKey(sz, sizeof sz, "SendFaxTimeConstraints", d),
-                 int32_t(s.adwSendFaxTimeConstraints[d]));
+        AddInt(list, DayKey(sz, sizeof sz, "SendFaxTimeConstraints", d),
+               int32_t(s.adwSendFaxTimeConstraints[d]));
     for (int d = 0; d < DAYS_PER_WEEK; d++)
-        WriteULong(DayKey(sz, sizeof sz, "SendFaxTimeConstraintsStartStop", d),
-                   s.adwSendFaxTimeConstraintsStartStop[d]);
-    WriteText("DftFaxBook", s.szDftFaxBook);
-    WriteText("DftGroupFaxBook", s.szDftGroupFaxBook);
-    WriteText("DftListOfFaxNumbers", s.szDftListOfFaxNumbers);
-    WriteText("DftFax", s.szDftFax);
-    WriteText("DftCvr", s.szDftCvr);
-    WriteText("DftTxt", s.szDftTxt);
-    WriteText("PrintFaxPrnDrv", s.szDefaultPrinter);
-    WriteText("NotePadPrnDrv", s.szNotePadPrinter);
+        AddULong(list, DayKey(sz, sizeof sz, "SendFaxTimeConstraintsStartStop", d),
+                 s.adwSendFaxTimeConstraintsStartStop[d]);
+    AddText(list, "DftFaxBook", s.szDftFaxBook);
+    AddText(list, "DftGroupFaxBook", s.szDftGroupFaxBook);
+    AddText(list, "DftListOfFaxNumbers", s.szDftListOfFaxNumbers);
+    AddText(list, "DftFax", s.szDftFax);
+    AddText(list, "DftCvr", s.szDftCvr);
+    AddText(list, "DftTxt", s.szDftTxt);
+    AddText(list, "PrintFaxPrnDrv", s.szDefaultPrinter);
+    AddText(list, "NotePadPrnDrv", s.szNotePadPrinter);
+}
+
+// One rewrite of the file instead of 78: each single write copies the
+// whole file twice and waits for the disk.
+int WriteConfigDefaults()
+{
+    ConfigDefaultsList list; // on the stack: a static one would be 26 KB of the file
+    CollectConfigDefaults(list);
+    My_WritePrivateProfileSettings(list.aSettings, list.nCount, Ini());
     return 1;
 }

@@ -3,7 +3,6 @@
 // update, which keeps the dialog painted.
 #include "installrun.h"
 
-#include <initializer_list>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -90,17 +89,18 @@ void CInstallRunDlg::Prepare()
     }
     SetCurrentDirectoryA("\\");
 
-    const char *pszIni = s.szProgramIni;
-    const char SECTION[] = "CurrentFaxBookEntry";
-    My_WritePrivateProfileString(SECTION, "CurrentRecipient", MAKER_NAME, pszIni);
-    My_WritePrivateProfileString(SECTION, "CurrentFaxNumber", VLM_MAKER_FAX, pszIni);
-    My_WritePrivateProfileString(SECTION, "CurrentField1", VLM_MAKER_CONTACT, pszIni);
-    My_WritePrivateProfileString(SECTION, "CurrentField2", "Send test fax.", pszIni);
-    for (const char *pszKey : {"CurrentField3", "CurrentField4", "CurrentField5", "CurrentField6"})
-        My_WritePrivateProfileString(SECTION, pszKey, FIELD_TEXT, pszIni);
-    for (const char *pszKey : {"Modem1SendByInternetOk", "Modem2SendByInternetOk",
-                               "Modem3SendByInternetOk", "Modem4SendByInternetOk"})
-        My_WritePrivateProfileInt("Configure", pszKey, 0, pszIni);
+    // The fax-book entry and the send-by-internet keys in one rewrite of
+    // the file, which ends as the twelve single writes would leave it.
+    const char SECTION[] = "CurrentFaxBookEntry", CONFIGURE[] = "Configure";
+    const ProfileSetting aFirst[] = {
+        {SECTION, "CurrentRecipient", MAKER_NAME},     {SECTION, "CurrentFaxNumber", VLM_MAKER_FAX},
+        {SECTION, "CurrentField1", VLM_MAKER_CONTACT}, {SECTION, "CurrentField2", "Send test fax."},
+        {SECTION, "CurrentField3", FIELD_TEXT},        {SECTION, "CurrentField4", FIELD_TEXT},
+        {SECTION, "CurrentField5", FIELD_TEXT},        {SECTION, "CurrentField6", FIELD_TEXT},
+        {CONFIGURE, "Modem1SendByInternetOk", "0"},    {CONFIGURE, "Modem2SendByInternetOk", "0"},
+        {CONFIGURE, "Modem3SendByInternetOk", "0"},    {CONFIGURE, "Modem4SendByInternetOk", "0"},
+    };
+    My_WritePrivateProfileSettings(aFirst, sizeof aFirst / sizeof aFirst[0], s.szProgramIni);
 }
 
 // The sample fax-number list; a folder that cannot be written is not worth
@@ -166,6 +166,13 @@ void CInstallRunDlg::Finish(INT_PTR nResult)
 
 void CInstallRunDlg::RunInstall()
 {
+    // Nothing is written from a damaged program (known already when the
+    // wizard checked it before its first page).
+    if (!CheckPayload(m_hWnd)) {
+        WriteSessionLog(1, 1, "Install run stopped before it began: the payload is damaged");
+        Finish(IDCANCEL);
+        return;
+    }
     SetPayloadWindow(m_hWnd);
     Prepare();
     for (int nStep = 1; nStep <= INSTALL_STEPS; nStep++) {

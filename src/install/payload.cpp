@@ -1,11 +1,21 @@
 // Payload extraction: every file of the fax application is an RCDATA
-// resource of the setup program, written byte for byte.
+// resource of the setup program, packed with LZMA, decoded while it is
+// written and checked against the sizes and CRC the build recorded.
 #include "payload.h"
+
+#include <cstdlib>
+#include <cstring>
 
 #include "../../resources/install.h"
 #include "../common/sessionlog.h"
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
+#include "../shell/waits.h"
+#include "payload_codec.h"
+
+// The generated table of sizes and CRCs (payload_sums.cpp of the build).
+extern const PayloadSum g_aPayloadSums[];
+extern const int g_nPayloadSums;
 
 namespace
 {
@@ -41,15 +51,144 @@ const char *PayloadFolderPath(PayloadFolder folder)
     }
 }
 
+const PayloadSum *FindPayloadSum(int nResId)
+{
+    for (int i = 0; i < g_nPayloadSums; i++)
+        if (g_aPayloadSums[i].nId == nResId)
+            return &g_aPayloadSums[i];
+    return nullptr;
+}
+
+namespace
+{
+
+// Decoded bytes per piece: small enough that the window answers between
+// pieces on a slow machine, large enough that the writes stay few.
+constexpr size_t DECODE_PIECE = 65536;
+
+// The packed bytes of a payload resource and what the build recorded of
+// them; false when the program lacks either.
+bool LockPayload(int nResId, const char *pszType, const void **ppData, DWORD *pdwSize,
+                 const PayloadSum **ppSum)
+{
+    HMODULE hModule = GetModuleHandleA(nullptr);
+    HRSRC hRes = FindResourceA(hModule, MAKEINTRESOURCEA(nResId), pszType);
+    *pdwSize = hRes ? SizeofResource(hModule, hRes) : 0;
+    HGLOBAL hData = hRes ? LoadResource(hModule, hRes) : nullptr;
+    *ppData = hData ? LockResource(hData) : nullptr;
+    *ppSum = FindPayloadSum(nResId);
+    return *pdwSize && *ppData && *ppSum && (*ppSum)->dwSize;
+}
+
+// Where the decoded pieces go; false stops the decoding.
+class PieceSink
+{
+  public:
+    virtual bool Take(const unsigned char *pPiece, size_t nPiece) = 0;
+
+  protected:
+    ~PieceSink() = default;
+};
+
+enum DecodeOutcome { OutcomeMissing, OutcomeDamaged, OutcomeRefused, OutcomeDone };
+
+// The one decoding loop: every piece goes to the sink in turn and the window
+// answers in between; OutcomeDone only when the whole resource proved its
+// recorded size and CRC.
+DecodeOutcome DecodeResource(int nResId, const char *pszType, PieceSink &sink,
+                             const char **ppszProblem)
+{
+    *ppszProblem = "resource missing";
+    const void *pData = nullptr;
+    DWORD dwSize = 0;
+    const PayloadSum *pSum = nullptr;
+    if (!LockPayload(nResId, pszType, &pData, &dwSize, &pSum))
+        return OutcomeMissing;
+    PayloadDecoder dec;
+    if (!PayloadDecodeBegin(dec, pData, dwSize, *pSum)) {
+        *ppszProblem = dec.pszProblem;
+        return OutcomeDamaged;
+    }
+    DecodeOutcome outcome = OutcomeDamaged;
+    for (;;) {
+        const unsigned char *pPiece = nullptr;
+        size_t nPiece = 0;
+        PayloadDecodeState state = PayloadDecodeStep(dec, DECODE_PIECE, &pPiece, &nPiece);
+        if (state == DecodeDamaged)
+            break;
+        if (!sink.Take(pPiece, nPiece)) {
+            outcome = OutcomeRefused;
+            break;
+        }
+        if (state == DecodeDone) {
+            outcome = OutcomeDone;
+            break;
+        }
+        PumpMessages();
+    }
+    *ppszProblem = dec.pszProblem;
+    PayloadDecodeEnd(dec);
+    return outcome;
+}
+
+// A disk that fills is told by the write that crosses its end, which may
+// still report success with fewer bytes.
+class FileSink final : public PieceSink
+{
+  public:
+    explicit FileSink(HANDLE hFile) : m_hFile(hFile) {}
+    bool Take(const unsigned char *pPiece, size_t nPiece) override
+    {
+        DWORD dwWritten = 0;
+        if (nPiece && !WriteFile(m_hFile, pPiece, DWORD(nPiece), &dwWritten, nullptr)) {
+            dwError = GetLastError();
+            return false;
+        }
+        if (dwWritten != nPiece) {
+            dwError = ERROR_DISK_FULL;
+            return false;
+        }
+        return true;
+    }
+    DWORD dwError = ERROR_SUCCESS;
+
+  private:
+    HANDLE m_hFile;
+};
+
+class MemorySink final : public PieceSink
+{
+  public:
+    MemorySink(unsigned char *pOut, size_t nCapacity) : m_pOut(pOut), m_nCapacity(nCapacity) {}
+    bool Take(const unsigned char *pPiece, size_t nPiece) override
+    {
+        if (nPiece > m_nCapacity - m_nDone)
+            return false;
+        memcpy(m_pOut + m_nDone, pPiece, nPiece);
+        m_nDone += nPiece;
+        return true;
+    }
+
+  private:
+    unsigned char *m_pOut;
+    size_t m_nCapacity, m_nDone = 0;
+};
+
+class NullSink final : public PieceSink
+{
+  public:
+    bool Take(const unsigned char *, size_t) override { return true; }
+};
+
+} // namespace
+
 int WriteResourceToFile(int nResId, const char *pszPath, DWORD *pdwError)
 {
     *pdwError = ERROR_SUCCESS;
-    HMODULE hModule = GetModuleHandleA(nullptr);
-    HRSRC hRes = FindResourceA(hModule, MAKEINTRESOURCEA(nResId), RT_RCDATA);
-    DWORD dwSize = hRes ? SizeofResource(hModule, hRes) : 0;
-    HGLOBAL hData = hRes ? LoadResource(hModule, hRes) : nullptr;
-    const char *pData = hData ? static_cast<const char *>(LockResource(hData)) : nullptr;
-    if (!dwSize || !pData) {
+    const void *pData = nullptr;
+    DWORD dwSize = 0;
+    const PayloadSum *pSum = nullptr;
+    if (!LockPayload(nResId, RT_RCDATA, &pData, &dwSize, &pSum)) {
         *pdwError = ERROR_RESOURCE_DATA_NOT_FOUND;
         return 0;
     }
@@ -59,24 +198,79 @@ int WriteResourceToFile(int nResId, const char *pszPath, DWORD *pdwError)
         *pdwError = GetLastError();
         return 0;
     }
-    // In pieces, so that a disk that fills is told by the write that crosses
-    // its end (which may still report success with fewer bytes).
-    constexpr DWORD PIECE = 65536;
-    for (DWORD dwDone = 0; dwDone < dwSize;) {
-        DWORD dwWant = dwSize - dwDone < PIECE ? dwSize - dwDone : PIECE, dwWritten = 0;
-        if (!WriteFile(hFile, pData + dwDone, dwWant, &dwWritten, nullptr)) {
-            *pdwError = GetLastError();
-            break;
-        }
-        if (dwWritten != dwWant) {
-            *pdwError = ERROR_DISK_FULL;
-            break;
-        }
-        dwDone += dwWritten;
-    }
+    FileSink sink(hFile);
+    const char *pszProblem = "";
+    DecodeOutcome outcome = DecodeResource(nResId, RT_RCDATA, sink, &pszProblem);
+    if (outcome == OutcomeRefused)
+        *pdwError = sink.dwError;
+    else if (outcome != OutcomeDone)
+        *pdwError = ERROR_INVALID_DATA;
     if (!CloseHandle(hFile) && *pdwError == ERROR_SUCCESS)
         *pdwError = GetLastError();
     return *pdwError == ERROR_SUCCESS;
+}
+
+HBITMAP LoadPackedPicture(HDC hdc, int nResId)
+{
+    const PayloadSum *pSum = FindPayloadSum(nResId);
+    if (!pSum || pSum->dwSize < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
+        return nullptr;
+    unsigned char *pFile = static_cast<unsigned char *>(malloc(pSum->dwSize));
+    if (!pFile)
+        return nullptr;
+    MemorySink sink(pFile, pSum->dwSize);
+    const char *pszProblem = "";
+    HBITMAP hBitmap = nullptr;
+    if (DecodeResource(nResId, RT_PACKED_PICTURE, sink, &pszProblem) == OutcomeDone) {
+        // A .bmp file: its header says where the pixels start.
+        const BITMAPFILEHEADER *pHeader = reinterpret_cast<const BITMAPFILEHEADER *>(pFile);
+        const BITMAPINFO *pInfo = reinterpret_cast<const BITMAPINFO *>(pFile + sizeof *pHeader);
+        if (pHeader->bfOffBits < pSum->dwSize)
+            hBitmap = CreateDIBitmap(hdc, &pInfo->bmiHeader, CBM_INIT, pFile + pHeader->bfOffBits,
+                                     pInfo, DIB_RGB_COLORS);
+    }
+    free(pFile);
+    return hBitmap;
+}
+
+int CheckPayloadResource(int nResId, const char **ppszProblem)
+{
+    NullSink sink;
+    return DecodeResource(nResId, RT_RCDATA, sink, ppszProblem) == OutcomeDone;
+}
+
+namespace
+{
+// 0 not checked yet, 1 whole, 2 damaged.
+int s_nPayloadState = 0;
+} // namespace
+
+int CheckPayload(HWND hOwner)
+{
+    if (s_nPayloadState == 0) {
+        s_nPayloadState = 1;
+        for (int nId = PAYLOAD_FIRST_ID; nId <= PAYLOAD_LAST_ID; nId++) {
+            const char *pszProblem = "";
+            if (!CheckPayloadResource(nId, &pszProblem)) {
+                char szExe[MAX_PATH] = "";
+                GetModuleFileNameA(nullptr, szExe, sizeof szExe);
+                WriteSessionLog(1, 1,
+                                "CheckPayload: resource %i (%s) of [%s] is damaged: %s.\r\n"
+                                "Nothing was installed.",
+                                nId, FindPayload(nId)->pszFileName, szExe, pszProblem);
+                s_nPayloadState = 2;
+                break;
+            }
+        }
+    }
+    if (s_nPayloadState == 1)
+        return 1;
+    ShowMessage(hOwner,
+                "The setup program is damaged: its files cannot be installed, and nothing "
+                "was installed.\n\nPlease download the setup program again and start the new "
+                "copy.",
+                CAPTION_INSTALL, MB_OK | MB_ICONERROR);
+    return 0;
 }
 
 namespace

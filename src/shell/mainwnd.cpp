@@ -11,6 +11,7 @@
 #include "../common/sessionlog.h"
 #include "../install/filecopy.h"
 #include "../install/installrun.h"
+#include "../install/payload.h"
 #include "../pages/modempage.h"
 #include "../pages/wizardpages.h"
 #include "finish.h"
@@ -109,6 +110,12 @@ void CheckInstallFolder()
 void CInstUnInstDlg::CopyAndRestart()
 {
     InstallSettingsRecord &s = InstallSettings;
+    // A damaged download must not be installed even half-way: it is refused
+    // before the installation folder gets anything.
+    if (!CheckPayload(m_hWnd)) {
+        EndDialog(m_hWnd, IDCANCEL);
+        return;
+    }
     if (!MakePath(m_hWnd, s.szThisComputersDir, true)) {
         EndDialog(m_hWnd, IDOK);
         return;
@@ -187,14 +194,24 @@ void CInstUnInstDlg::RunWizard()
         s.bWentBack = 0;
         INT_PTR nResult = IDCANCEL;
         switch (step) {
-        case WizStart:
-            PumpWait(1500);
+        case WizStart: {
+            // The copy is checked during the pause before the first page,
+            // where it costs the user nothing; later calls know the answer.
+            DWORD dwStart = GetTickCount();
+            if (!CheckPayload(m_hWnd)) {
+                EndDialog(m_hWnd, IDCANCEL);
+                return;
+            }
+            DWORD dwSpent = GetTickCount() - dwStart;
+            if (dwSpent < 1500)
+                PumpWait(1500 - dwSpent);
             if (m_bEnded)
                 return;
             nResult = RunPlatformPage(m_hWnd);
             if (nResult == IDOK)
                 s.nWorkstationCount = 2;
             break;
+        }
         case WizWorkstation:
             nResult = RunWorkstationPage(m_hWnd);
             break;
@@ -223,7 +240,7 @@ void CInstUnInstDlg::RunWizard()
 void CInstUnInstDlg::DrawProduct(HDC hdc)
 {
     if (!m_hProduct)
-        m_hProduct = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_PRODUCT));
+        m_hProduct = LoadPackedPicture(hdc, IDB_PRODUCT);
     if (!m_hProduct)
         return;
     RECT rc;

@@ -14,15 +14,24 @@ static void DispatchWaiting()
     }
 }
 
-// GetTickCount differences stay right across its 49-day wrap.
+// GetTickCount differences stay right across its 49-day wrap. The wait
+// wakes for every message and at its end, not a step later: a fixed sleep
+// overshoots each mandated pause and leaves messages waiting.
 void PumpWait(unsigned nMilliseconds)
 {
     DWORD dwStart = GetTickCount();
-    DWORD dwStep = nMilliseconds <= 1000 ? 1 : 100;
-    do {
+    for (;;) {
         DispatchWaiting();
-        Sleep(dwStep);
-    } while (GetTickCount() - dwStart < nMilliseconds);
+        DWORD dwElapsed = GetTickCount() - dwStart;
+        if (dwElapsed >= nMilliseconds)
+            return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, nMilliseconds - dwElapsed, QS_ALLINPUT);
+    }
+}
+
+void PumpMessages()
+{
+    DispatchWaiting();
 }
 
 void GuardedPumpWait(unsigned nMilliseconds)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -141,4 +142,82 @@ TEST(MemoryTextSource, BehavesLikeTextModeFgets)
     ASSERT_TRUE(src.ReadPiece(sz, sizeof sz));
     EXPECT_STREQ(sz, "b\rc\n");
     EXPECT_FALSE(src.ReadPiece(sz, sizeof sz)); // Ctrl-Z ends the file
+}
+
+namespace
+{
+
+// Settings as the defaults write them: many keys of one section, numbers and
+// paths, a key given twice, a key of another section and a dropped section.
+std::vector<ProfileSetting> BatchSettings()
+{
+    static std::vector<std::string> s_texts;
+    s_texts.clear();
+    for (int i = 0; i < 70; i++) {
+        s_texts.push_back("Key" + std::to_string(i));
+        s_texts.push_back(i % 3 ? std::to_string(i * 7) : "C:\\velmora\\faxnums\\sample.fbk ");
+    }
+    std::vector<ProfileSetting> v;
+    for (size_t i = 0; i < s_texts.size(); i += 2)
+        v.push_back({"Configure", s_texts[i].c_str(), s_texts[i + 1].c_str()});
+    v.push_back({"Configure", "key5", "again"});
+    v.push_back({"Paths", "ServerDrive", "C:"});
+    v.push_back({"Old", nullptr, nullptr});
+    v.push_back({"Configure", "Empty", nullptr});
+    return v;
+}
+
+std::string OneByOne(std::string text, const std::vector<ProfileSetting> &v)
+{
+    for (const ProfileSetting &s : v)
+        text = Rewrite(text, s.pszSection, s.pszKey, s.pszValue);
+    return text;
+}
+
+std::string Batched(const std::string &in, const std::vector<ProfileSetting> &v,
+                    size_t nCapacity = 0)
+{
+    if (!nCapacity)
+        nCapacity = 2 * in.size() + v.size() * PROFILE_PASS_GROWTH;
+    std::vector<char> a(nCapacity), b(nCapacity);
+    MemoryTextSource src(in.data(), in.size());
+    StringSink sink;
+    int nFailed =
+        ProfileRewriteSettings(src, sink, v.data(), int(v.size()), a.data(), b.data(), nCapacity);
+    return nFailed ? "failed" : sink.out;
+}
+
+} // namespace
+
+TEST(ProfileBatch, SameAsSingleWritesFromAnEmptyFile)
+{
+    std::vector<ProfileSetting> v = BatchSettings();
+    EXPECT_EQ(Batched("", v), OneByOne("", v));
+    std::vector<ProfileSetting> one(v.begin(), v.begin() + 1);
+    EXPECT_EQ(Batched("", one), "\r\n[Configure]\r\nKey0=C:\\velmora\\faxnums\\sample.fbk\r\n");
+}
+
+TEST(ProfileBatch, SameAsSingleWritesFromAFileWithOtherSectionsAndComments)
+{
+    const std::string in = "top=1\n; a note before any section\n\n[Handles]\r\nTransHandle=0\r\n"
+                           "\r\n[configure] ; lower case, with a note\nKEY3=old\n;Key4=commented\n"
+                           "Other=kept\n\n\n[Old]\nx=1\n[Paths]\nServerDrive=M:\n[Tail]\nlast=1"
+                           "\nlonely line without equals\n\x1a after the end mark\n";
+    std::vector<ProfileSetting> v = BatchSettings();
+    std::string expected = OneByOne(in, v);
+    EXPECT_EQ(Batched(in, v), expected);
+    // The existing key keeps its place and takes the caller's spelling.
+    EXPECT_NE(expected.find("[configure]\r\nKey3=C:\\velmora"), std::string::npos) << expected;
+    EXPECT_EQ(expected.find("[Old]"), std::string::npos);
+    // Every prefix of the list too: each pass reads the one before as a file.
+    for (size_t n = 1; n < v.size(); n += 9) {
+        std::vector<ProfileSetting> part(v.begin(), v.begin() + long(n));
+        EXPECT_EQ(Batched(in, part), OneByOne(in, part)) << n;
+    }
+}
+
+TEST(ProfileBatch, WorkBufferTooSmallFails)
+{
+    std::vector<ProfileSetting> v = BatchSettings();
+    EXPECT_EQ(Batched("", v, 64), "failed");
 }

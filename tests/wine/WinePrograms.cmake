@@ -54,6 +54,12 @@ foreach(src ${VLM_BENCHES})
   endif()
 endforeach()
 
+# The floor of the launch benchmark: one window, built like the installer.
+add_executable(minwindow WIN32 ${CMAKE_SOURCE_DIR}/bench/minimal/minwindow.cpp)
+target_compile_options(minwindow PRIVATE ${VLM_WARNINGS} -Os)
+target_link_libraries(minwindow PRIVATE user32 kernel32)
+target_link_options(minwindow PRIVATE ${VLM_STATIC_LINK} -mwindows -s)
+
 file(GLOB VLM_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/test_*.cpp)
 foreach(src ${VLM_WINE_TESTS})
   get_filename_component(name ${src} NAME_WE)

@@ -185,3 +185,64 @@ TEST_F(ConfigDefaults, EmptyServerDriveShowsThePermissionsHelp)
     EXPECT_EQ(InstallSettings.aModem[1].byComPort, 5); // read before the drive
     EXPECT_EQ(InstallSettings.szServerDir[0], 'C');
 }
+
+// The one-pass write of the defaults leaves the file byte for byte as the 78
+// single writes do, from no file, an empty one and one with other sections,
+// notes and line-feed-only lines; its checks and their log lines come once.
+TEST_F(ConfigDefaults, BatchedDefaultsEqualSingleWrites)
+{
+    const std::string other = "top line\n; a note\n[Handles]\r\nTransHandle=0\r\n\r\n"
+                              "[configure]\nModem3ComPort=4\n;Modem3Usage=3\nOwnKey=kept\n\n"
+                              "[CurrentFaxBookEntry]\r\nCurrentRecipient=Quandermill\r\n"
+                              "[Paths]\nServerDrive=M:\n";
+    struct Case {
+        const char *pszName;
+        bool bExists;
+        std::string text;
+    } cases[] = {{"no file", false, ""}, {"empty file", true, ""}, {"other sections", true, other}};
+    InstallSettings.byModem1ComPort = 2;
+    InstallSettings.wModem1ModemNameIdx = 17;
+    strcpy(InstallSettings.szDefaultPrinter, "Laser,winspool,LPT1:");
+    strcpy(InstallSettings.szNotePadPrinter, "Laser,winspool,LPT1:");
+    SetRunDefaults();
+    SetDefaultFilePaths();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        DeleteFileA(INI.c_str());
+        if (c.bExists)
+            WriteFileBytes(INI, c.text);
+        ConfigDefaultsList list;
+        CollectConfigDefaults(list);
+        ASSERT_EQ(list.nCount, CONFIG_DEFAULT_KEYS);
+        for (const ProfileSetting &set : list.aSettings)
+            ASSERT_EQ(
+                My_WritePrivateProfileString(set.pszSection, set.pszKey, set.pszValue, INI.c_str()),
+                1);
+        std::string single = ReadFileBytes(INI);
+
+        DeleteFileA(INI.c_str());
+        if (c.bExists)
+            WriteFileBytes(INI, c.text);
+        ClearTestLog();
+        EXPECT_EQ(WriteConfigDefaults(), 1);
+        EXPECT_EQ(ReadFileBytes(INI), single);
+        // The missing file is created and logged once, not once per key.
+        EXPECT_EQ(CountOf(TestLogText(), "says [" + INI + "] was created"), c.bExists ? 0 : 1);
+    }
+}
+
+// A batch whose copy back is refused leaves the file as it was.
+TEST_F(ConfigDefaults, RefusedBatchLeavesTheFile)
+{
+    const std::string before = "[Configure]\r\nTopMost=0\r\n";
+    WriteFileBytes(INI, before);
+    SetRunDefaults();
+    SetDefaultFilePaths();
+    {
+        Held held(INI, FILE_SHARE_READ);
+        ClearTestLog();
+        WriteConfigDefaults();
+        EXPECT_EQ(CountOf(TestLogText(), "CopyFile try "), 5);
+    }
+    EXPECT_EQ(ReadFileBytes(INI), before);
+}

@@ -7,7 +7,9 @@
 #include "windriver.h"
 
 #include "install/install_steps.h"
+#include "install/payload.h"
 #include "install/payload_catalogue.h"
+#include "install/payload_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +25,32 @@ class InstallRun : public ::testing::Test
 };
 } // namespace
 
+// Decodes a whole resource in the installer's pieces.
+static PayloadDecodeState DecodeAll(const void *p, size_t nSize, const PayloadSum &sum,
+                                    std::string *pOut)
+{
+    PayloadDecoder dec;
+    if (!PayloadDecodeBegin(dec, p, nSize, sum))
+        return DecodeDamaged;
+    PayloadDecodeState state = DecodeMore;
+    while (state == DecodeMore) {
+        const unsigned char *pPiece = nullptr;
+        size_t nPiece = 0;
+        state = PayloadDecodeStep(dec, 65536, &pPiece, &nPiece);
+        pOut->append(reinterpret_cast<const char *>(pPiece ? pPiece : dec.pIn), nPiece);
+    }
+    PayloadDecodeEnd(dec);
+    return state;
+}
+
 static BOOL CALLBACK CountResource(HMODULE, LPCSTR, LPSTR, LONG_PTR lParam)
 {
     ++*reinterpret_cast<int *>(lParam);
     return TRUE;
 }
 
-// The resources of vlminst.exe are the catalogue's files, byte for byte.
+// The resources of vlminst.exe decode to the catalogue's files, byte for
+// byte, and agree with the sizes and CRCs the build recorded.
 TEST_F(InstallRun, PayloadEmbeddedAsCatalogued)
 {
     HMODULE hExe = LoadLibraryExA(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -38,15 +59,36 @@ TEST_F(InstallRun, PayloadEmbeddedAsCatalogued)
     EnumResourceNamesA(hExe, MAKEINTRESOURCEA(10), CountResource,
                        reinterpret_cast<LONG_PTR>(&nCount));
     EXPECT_EQ(nCount, PAYLOAD_COUNT);
+    size_t nPacked = 0, nPlain = 0;
     for (int i = 0; i < PAYLOAD_COUNT; i++) {
         const PayloadEntry &e = PayloadCatalogue()[i];
         HRSRC hRes = FindResourceExA(hExe, MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(e.nId),
                                      MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
         ASSERT_NE(hRes, nullptr) << e.nId;
         const char *p = static_cast<const char *>(LockResource(LoadResource(hExe, hRes)));
-        std::string data(p, SizeofResource(hExe, hRes));
+        const PayloadSum *pSum = FindPayloadSum(e.nId);
+        ASSERT_NE(pSum, nullptr) << e.nId;
+        std::string data;
+        EXPECT_EQ(DecodeAll(p, SizeofResource(hExe, hRes), *pSum, &data), DecodeDone) << e.nId;
         EXPECT_TRUE(data == PayloadBytes(e.nId)) << e.nId << " " << e.pszFileName;
+        nPacked += SizeofResource(hExe, hRes);
+        nPlain += data.size();
     }
+    EXPECT_LT(nPacked, nPlain / 2);
+
+    // The product picture, packed the same way: the 480 x 344 .bmp.
+    HRSRC hPicture = FindResourceA(hExe, MAKEINTRESOURCEA(131), RT_PACKED_PICTURE);
+    ASSERT_NE(hPicture, nullptr);
+    std::string picture;
+    EXPECT_EQ(DecodeAll(LockResource(LoadResource(hExe, hPicture)), SizeofResource(hExe, hPicture),
+                        *FindPayloadSum(131), &picture),
+              DecodeDone);
+    ASSERT_GT(picture.size(), sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER));
+    EXPECT_EQ(picture.substr(0, 2), "BM");
+    const BITMAPINFOHEADER *pInfo =
+        reinterpret_cast<const BITMAPINFOHEADER *>(picture.data() + sizeof(BITMAPFILEHEADER));
+    EXPECT_EQ(pInfo->biWidth, 480);
+    EXPECT_EQ(pInfo->biHeight, 344);
     FreeLibrary(hExe);
 }
 
@@ -299,4 +341,120 @@ TEST_F(InstallRun, ExistingConfigurationCarriedOver)
     };
     for (const Case &c : cases)
         EXPECT_EQ(IniValue("Configure", c.pszKey), c.pszValue) << c.pszKey;
+}
+
+namespace
+{
+
+const std::string DOWNLOAD_DIR = "C:\\vlmdownload";
+const char DAMAGED_TEXT[] = "The setup program is damaged";
+
+// A copy of the installer as a broken download leaves it: one byte of the
+// packed resource 150 changed, or the file cut in the middle of it.
+std::string DamagedInstaller(const std::string &folder, bool bCut)
+{
+    std::string exe = ReadFileBytes(InstallerPath());
+    HMODULE hExe = LoadLibraryExA(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC hRes = hExe ? FindResourceA(hExe, MAKEINTRESOURCEA(150), MAKEINTRESOURCEA(10)) : nullptr;
+    std::string packed;
+    if (hRes)
+        packed.assign(static_cast<const char *>(LockResource(LoadResource(hExe, hRes))),
+                      SizeofResource(hExe, hRes));
+    if (hExe)
+        FreeLibrary(hExe);
+    size_t nAt = packed.size() > 64 ? exe.find(packed) : std::string::npos;
+    if (nAt == std::string::npos || exe.find(packed, nAt + 1) != std::string::npos)
+        throw DriverError("resource 150 not found once in the installer");
+    if (bCut)
+        exe.resize(nAt + packed.size() / 2);
+    else
+        exe[nAt + packed.size() / 2] ^= 0x01;
+    MakeFolders(folder);
+    std::string path = folder + "\\vlminst.exe";
+    WriteFileBytes(path, exe);
+    return path;
+}
+
+// Nothing of the installation: no copy of the program, no payload file.
+void ExpectNothingInstalled()
+{
+    EXPECT_FALSE(FileExists(INSTALL_DIR + "\\vlminst.exe"));
+    for (int nId = PAYLOAD_FIRST_ID; nId <= PAYLOAD_LAST_ID; nId++) {
+        const PayloadEntry *p = FindPayload(nId);
+        EXPECT_FALSE(FileExists(INSTALL_DIR + "\\" + p->pszFileName)) << p->pszFileName;
+    }
+    EXPECT_FALSE(FolderExists(INSTALL_DIR + "\\printfax"));
+}
+
+class DamagedDownload : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        CleanUpInstall();
+        DeleteTreeForTest(DOWNLOAD_DIR);
+    }
+    void TearDown() override
+    {
+        CleanUpInstall();
+        DeleteTreeForTest(DOWNLOAD_DIR);
+    }
+};
+
+} // namespace
+
+// Started from the download: the message, the failed resource in the log,
+// and the program is not even copied into the installation folder.
+TEST_F(DamagedDownload, ChangedByteIsRefusedBeforeTheFirstStageCopy)
+{
+    std::string exe = DamagedInstaller(DOWNLOAD_DIR, false);
+    Process p = StartProcess(exe, "", "C:\\");
+    std::string text = AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK);
+    EXPECT_NE(text.find(DAMAGED_TEXT), std::string::npos) << text;
+    EXPECT_NE(text.find("download"), std::string::npos) << text;
+    EXPECT_EQ(p.WaitExit(), 0u);
+    ExpectNothingInstalled();
+    EXPECT_NE(ReadFileBytes(INSTALL_DIR + "\\sessions\\main_log.txt")
+                  .find("CheckPayload: resource 150 (msvcr71.dll) of [" + exe + "] is damaged"),
+              std::string::npos);
+}
+
+// A file cut short ends inside its resources, which every section table
+// still claims: Windows itself refuses to start it ("not a valid Win32
+// application"), before any of its code runs.
+TEST_F(DamagedDownload, CutFileIsRefusedBeforeItRuns)
+{
+    std::string exe = DamagedInstaller(DOWNLOAD_DIR, true);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string cmd = "\"" + exe + "\"";
+    BOOL bStarted =
+        CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, "C:\\", &si, &pi);
+    DWORD dwError = GetLastError();
+    if (bStarted) {
+        TerminateProcess(pi.hProcess, 1);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    EXPECT_FALSE(bStarted);
+    EXPECT_EQ(dwError, DWORD(ERROR_BAD_EXE_FORMAT));
+    EXPECT_FALSE(FolderExists(INSTALL_DIR));
+}
+
+// A copy damaged in the installation folder: refused before page 204, so
+// the wizard and the install run never start.
+TEST_F(DamagedDownload, DamagedCopyStopsBeforeTheFirstPage)
+{
+    std::string exe = DamagedInstaller(INSTALL_DIR, false);
+    Process p = StartProcess(exe, "StartInstall", INSTALL_DIR);
+    std::string text = AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK);
+    EXPECT_NE(text.find(DAMAGED_TEXT), std::string::npos) << text;
+    EXPECT_EQ(p.WaitExit(), 0u);
+    for (int nId = PAYLOAD_FIRST_ID; nId <= PAYLOAD_LAST_ID; nId++)
+        EXPECT_FALSE(FileExists(INSTALL_DIR + "\\" + FindPayload(nId)->pszFileName));
+    EXPECT_EQ(ReadFileBytes(INSTALL_INI), "");
+    EXPECT_NE(ReadFileBytes(INSTALL_DIR + "\\sessions\\main_log.txt")
+                  .find("CheckPayload: resource 150 (msvcr71.dll)"),
+              std::string::npos);
 }
