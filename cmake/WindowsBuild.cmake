@@ -84,8 +84,8 @@ if(NOT VLM_PRODUCT_BIN)
   target_link_options(vlminst PRIVATE ${VLM_STATIC_LINK} -mwindows -Wl,--gc-sections
     -Wl,--major-subsystem-version,3,--minor-subsystem-version,10
     -Wl,--major-os-version,3,--minor-os-version,10 -Wl,--tsaware
-    # A program is loaded at its own base: no relocation table (6 KB).
-    -Wl,--disable-dynamicbase,--disable-reloc-section
+    # The relocation table stays (6 KB): without it Windows could not load
+    # the installer, which often runs elevated, at a random address.
     # What each object costs: bin/vlminst.map.
     -Wl,-Map,${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/vlminst.map)
   # Shipped stripped; the debug information stays beside it in the build tree.

@@ -30,6 +30,9 @@ def main():
     flags = int(re.search(r"^DllCharacteristics\s+([0-9a-fA-F]+)", headers, re.M).group(1), 16)
     if not flags & 0x8000:
         problems.append("not marked terminal-server aware")
+    # Address randomisation and no-execute data, where Windows has them.
+    if flags & 0x0140 != 0x0140:
+        problems.append("not marked for a random base and no-execute data")
     if re.search(r"^\s*\d+\s+\.debug", sections, re.M):
         problems.append("carries debug sections (ship it stripped)")
     if not re.search(r"^PointerToSymbolTable\s+0+$", headers, re.M) and "PointerToSymbolTable" in headers:

@@ -78,7 +78,10 @@ TEST_F(Startup, RunModeByCommandLine)
         Process p = StartInstaller(c.pszArgs);
         HWND hWnd = nullptr;
         if (c.pszTitle) {
-            hWnd = WaitForDialog(p.Pid(), c.pszTitle);
+            // The question of UnInstall2 may already disable it.
+            for (DWORD dw = GetTickCount(); !(hWnd = FindDialogAnyState(p.Pid(), c.pszTitle));
+                 Sleep(20))
+                ASSERT_LT(GetTickCount() - dw, DEFAULT_WAIT_MS) << c.pszTitle;
             Sleep(300); // the window settles after its first idle moment
             if (c.bWaitsFirst) {
                 EXPECT_GE(GetTickCount() - dwStart, 1128u);
