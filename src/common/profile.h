@@ -11,6 +11,10 @@ unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
                                     const char *pszPath);
 int My_WritePrivateProfileString(const char *pszSection, const char *pszKey, const char *pszValue,
                                  const char *pszPath);
+// The keys of a section as ProfileListKeys lists them; -1 when they do not
+// all fit, 0 when the file or the section is missing.
+int My_GetPrivateProfileKeys(const char *pszSection, char *pszKeys, unsigned nSize,
+                             const char *pszPath);
 int32_t My_GetPrivateProfileInt(const char *pszSection, const char *pszKey, int32_t nDefault,
                                 const char *pszPath);
 uint32_t My_GetPrivateProfileULong(const char *pszSection, const char *pszKey, uint32_t dwDefault,
