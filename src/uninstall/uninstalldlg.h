@@ -8,8 +8,14 @@ class CUninstallDlg : public CDialog
 {
   public:
     CUninstallDlg();
+    // Whether Finish removed the installation folder (a quiet uninstall's
+    // first process keeps its own program file there until it has ended).
+    bool TreeDeleted() const { return m_bTreeDeleted; }
 
   protected:
     BOOL OnInitDialog() override;
     bool OnCommand(WORD wId, WORD wCode, HWND hCtl) override;
+
+  private:
+    bool m_bTreeDeleted = false;
 };
