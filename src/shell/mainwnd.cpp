@@ -159,7 +159,7 @@ void CInstUnInstDlg::OnOK()
 void CInstUnInstDlg::OnCancel()
 {
     m_bEnded = true;
-    // Someone closed the window of an unattended run.
+    // Closed by someone: an unattended run ends as cancelled.
     if (InstallSettings.nExitCode == EXIT_UNSET)
         InstallSettings.nExitCode = EXIT_CANCELLED;
     EndDialog(m_hWnd, IDCANCEL);
@@ -233,8 +233,8 @@ void CInstUnInstDlg::RunWizard()
     }
 }
 
-// The wizard's steps with the answers of the answer file instead of the
-// pages; only the install run's dialog shows.
+// The wizard's steps with the answers of the answer file instead of its
+// pages and questions.
 void CInstUnInstDlg::RunFromAnswers()
 {
     InstallSettingsRecord &s = InstallSettings;
@@ -311,10 +311,10 @@ bool CInstUnInstDlg::OnMessage(UINT uMsg, WPARAM wParam, LPARAM, INT_PTR &lResul
         return true;
     case WM_UNINSTALL_RESULT:
         // The quiet uninstall's copy is done: this process ends with its result.
-        if (InstallSettings.bSilent && InstallSettings.runMode == RunUnInstall) {
-            InstallSettings.nExitCode = int(wParam);
-            InstallSettings.bResultHandedBack = 1;
-        }
+        if (!InstallSettings.bSilent || InstallSettings.runMode != RunUnInstall)
+            return false;
+        InstallSettings.nExitCode = int(wParam);
+        InstallSettings.bResultHandedBack = 1;
         lResult = TRUE;
         return true;
     case WM_DESTROY:
