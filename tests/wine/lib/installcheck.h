@@ -1,0 +1,48 @@
+// What a single-computer installation on Windows XP (64-bit prefix) leaves,
+// whether the wizard made it or an answer file did, and what the uninstall
+// leaves: one table of expected results for both paths.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// One expected result: where to look, and what must be there.
+struct Expected {
+    enum Kind {
+        IniKey,       // vlmr.ini: section, key
+        EntryValue,   // the current user's Uninstall\Velmora key: value
+        EntryNumber,  // the same, a number; value "> n" for at least n + 1
+        DevicesValue, // WIN.INI [devices] (Wine keeps it in the registry)
+        PortsValue,   // WIN.INI [PrinterPorts] (the same)
+        ProfileValue, // WIN.INI, any other section: section, key
+        LinkTarget,   // a shortcut: path; value target, args after a "|"
+        PayloadFiles, // the payload of the install run and the printfax tree
+        Folder,       // a folder that exists
+        NoFolder,     // a folder that does not
+    } kind;
+    std::string where, name, value;
+};
+
+// The results of a single-computer installation with this sender.
+std::vector<Expected> InstalledResults(const std::string &senderName, const std::string &faxId);
+// Checks them all; first waits until the fax application that the
+// installation starts has published its window.
+void ExpectInstalled(const std::string &senderName, const std::string &faxId);
+// After the uninstall: folder, printer and shortcuts gone, the entry left.
+void ExpectUninstalled();
+
+std::string ShellPath(int nFolder);
+// Target of a shortcut; its arguments in *pArgs.
+std::string LinkTargetOf(const std::string &path, std::string *pArgs);
+std::string IniText(const std::string &file, const char *pszSection, const char *pszKey);
+std::string EntryText(const char *pszValue); // "<none>" when absent
+
+// Processes of the prefix by program file name ("vlmr.exe").
+std::vector<DWORD> ProcessesNamed(const char *pszExe);
+// Waits, without a time limit, until no process of that name runs.
+void WaitUntilNoneRuns(const char *pszExe);
+// Closes the fax application that an installation started, through its
+// contract, and waits until it has gone.
+void CloseStartedApplication();
