@@ -19,7 +19,6 @@ namespace
 const std::string DIR = "C:\\velmora";
 const std::string INI = DIR + "\\vlmr.ini";
 const std::string PAGE = "Velmora Installation 14.10.01";
-const std::string PRINTER = "Quandermill amd64 Fax"; // XP on 64-bit Windows
 
 class Cycle : public ::testing::Test
 {
@@ -55,7 +54,7 @@ TEST_F(Cycle, InstallThenUninstallFromTheEntry)
     ExpectInstalled("Cycle Test", "5550100");
 
     // The uninstall, from the entry, while the application still runs.
-    ASSERT_TRUE(AddTestPrinter(PRINTER));
+    ASSERT_TRUE(AddTestPrinter(XP_PRINTER));
     std::string uninstall = EntryText("UninstallString");
     std::string exe = uninstall.substr(1, uninstall.find('"', 1) - 1);
     Process p = StartProcess(exe, "UnInstall", "C:\\");

@@ -14,11 +14,7 @@
 #include <winspool.h>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
-#include <mutex>
-#include <set>
-#include <thread>
 
 namespace
 {
@@ -71,80 +67,6 @@ std::string Log()
     return FileExists(LOG) ? ReadFileBytes(LOG) : "";
 }
 
-// Records every visible top-level window of a vlminst.exe process while it
-// lives: its title and whether it is the install run's dialog or a message
-// box. Polls; the run's end, not a time, ends the watch.
-class WindowWatch
-{
-  public:
-    WindowWatch() : m_thread([this] { Run(); }) {}
-    ~WindowWatch() { Stop(); }
-    std::set<std::string> Stop()
-    {
-        m_bStop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_seen;
-    }
-
-  private:
-    struct Scan {
-        std::set<DWORD> pids;
-        std::set<std::string> *pSeen;
-    };
-    static BOOL CALLBACK Look(HWND hWnd, LPARAM lParam)
-    {
-        Scan *pScan = reinterpret_cast<Scan *>(lParam);
-        DWORD dwPid = 0;
-        GetWindowThreadProcessId(hWnd, &dwPid);
-        if (!IsWindowVisible(hWnd) || !pScan->pids.count(dwPid))
-            return TRUE;
-        char szTitle[256] = "";
-        GetWindowTextA(hWnd, szTitle, sizeof szTitle);
-        char szClass[64] = "";
-        GetClassNameA(hWnd, szClass, sizeof szClass);
-        std::string what = szTitle;
-        if (strcmp(szClass, "#32770") != 0)
-            what += std::string(" {") + szClass + "}";
-        else if (GetDlgItem(hWnd, IDC_INSTALL_BAR))
-            what += " [install run]";
-        else if (GetDlgItem(hWnd, MESSAGE_BOX_TEXT_ID))
-            what += " [message box]";
-        pScan->pSeen->insert(what);
-        return TRUE;
-    }
-    void Run()
-    {
-        while (!m_bStop) {
-            Scan scan;
-            std::set<std::string> seen;
-            scan.pSeen = &seen;
-            for (DWORD dwPid : ProcessesNamed("vlminst.exe"))
-                scan.pids.insert(dwPid);
-            if (!scan.pids.empty())
-                EnumWindows(Look, reinterpret_cast<LPARAM>(&scan));
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_seen.insert(seen.begin(), seen.end());
-            }
-            Sleep(2);
-        }
-    }
-    std::atomic<bool> m_bStop{false};
-    std::mutex m_mutex;
-    std::set<std::string> m_seen;
-    std::thread m_thread;
-};
-
-std::string Joined(const std::set<std::string> &items)
-{
-    std::string text;
-    for (const std::string &item : items)
-        text += "[" + item + "] ";
-    return text;
-}
-
 // The first stage from the test programs' folder, with a Windows version.
 Process StartFirstStage(const std::string &args, const char *pszVersion = "winxp",
                         const std::string &folder = "C:\\")
@@ -185,7 +107,7 @@ std::vector<std::string> Snapshot()
         lines.push_back(std::string("entry ") + pszValue + "=" + EntryText(pszValue));
     std::string value = "<none>";
     ReadRegString(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Devices",
-                  "Quandermill amd64 Fax", &value);
+                  XP_PRINTER, &value);
     lines.push_back("devices=" + value);
     char szWinIni[MAX_PATH];
     GetWindowsDirectoryA(szWinIni, sizeof szWinIni);
@@ -242,7 +164,8 @@ TEST_F(Unattended, SilentExampleThenQuietUninstall)
     for (const std::string &decision : std::vector<std::string>{
              "Answer file: InstallType=Single: single-computer installation",
              "Answer file: Platform=Detected: platform 7",
-             "Answer file: byWinType 7: printer [Quandermill amd64 Fax], driver stem amd64fax",
+             "Answer file: byWinType 7: printer [" + XP_PRINTER + "], driver stem " +
+                 XP_DRIVER_STEM,
              "Answer file: Workstation=1, DateFormat=USA, TimeFormat=AmPm",
              "Answer file: SenderName=Example Company, FaxId=5550100", "Looking for modems start",
              "Answer file: Modem=Search: no modem found",
@@ -254,7 +177,7 @@ TEST_F(Unattended, SilentExampleThenQuietUninstall)
 
     // The quiet uninstall while the fax application runs: its notice goes
     // to the log, and the first process ends with the result.
-    ASSERT_TRUE(AddTestPrinter("Quandermill amd64 Fax"));
+    ASSERT_TRUE(AddTestPrinter(XP_PRINTER));
     std::string quiet = EntryText("QuietUninstallString");
     std::string exe = quiet.substr(1, quiet.find('"', 1) - 1);
     Process p = StartProcess(exe, quiet.substr(quiet.find('"', 1) + 2), "C:\\");
@@ -262,7 +185,7 @@ TEST_F(Unattended, SilentExampleThenQuietUninstall)
     WaitUntilNoneRuns("vlminst.exe");
     ExpectUninstalled();
     EXPECT_TRUE(FileExists(ShellPath(FOLDER_LOCAL_APPDATA) + "\\TEMP\\vlmr\\vlminst.exe"));
-    EXPECT_EQ(Joined(watch.Stop()), "");
+    EXPECT_EQ(watch.Stop(), "");
 }
 
 // A custom installation of workstation 2 with the progress window shown:
@@ -277,7 +200,7 @@ TEST_F(Unattended, CustomWorkstationTwo)
     EXPECT_NE(hRun, nullptr);
     EXPECT_EQ(first.WaitExit(NO_LIMIT), 3010u);
     WaitUntilNoneRuns("vlminst.exe");
-    EXPECT_EQ(Joined(watch.Stop()),
+    EXPECT_EQ(watch.Stop(),
               "[Velmora Installation] [Velmora Installation 14.10.01 [install run]] ");
 
     for (const char *pszFolder : {"M:\\velmora\\faxin", "M:\\velmora\\faxout", "M:\\velmora\\queue",
@@ -302,6 +225,50 @@ TEST_F(Unattended, CustomWorkstationTwo)
     EXPECT_EQ(log.find("Answer file: Modem="), std::string::npos);
 }
 
+// A platform other than the detected one is taken as the platform page
+// takes it after its question, and a COM port with an entry of the modem
+// list gives the modem keys as the modem page does; both are logged.
+TEST_F(Unattended, NamedPlatformAndModem)
+{
+    std::string answers = WriteAnswers(
+        "named.ini", SingleWith("Platform=Win95\r\nModemName=MultiTech II, MultiModem, class "
+                                "2\r\nFlowControl=XonXoff\r\nClassOverride=Class2\r\n"
+                                "WaitForDialTone=No\r\n")
+                         .replace(SingleWith("").find("Modem=None"), 10, "Modem=COM3"));
+    Process first = StartFirstStage("/Answers=" + answers + " /Silent");
+    // Windows 95/98/ME: nothing asks for a restart there.
+    EXPECT_EQ(first.WaitExit(NO_LIMIT), 0u);
+    WaitUntilNoneRuns("vlminst.exe");
+    std::string devices = "<none>";
+    ReadRegString(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Devices",
+                  "Quandermill Print to Fax", &devices);
+    EXPECT_EQ(devices, "kx_pn_95,C:\\qmfax\\fax");
+    struct Key {
+        const char *pszKey, *pszValue;
+    } keys[] = {{"Modem1ComPort", "3"},
+                {"Modem1ModemNameIdx", "178"},
+                {"Modem1ExtInitString", "AT&F&C1&D2&E4S7=60X3"},
+                {"Modem1FlowControl", "2"},
+                {"Modem1ClassOverRide", "2"},
+                {"Modem1WaitForDialTone", "0"}};
+    for (const Key &k : keys)
+        EXPECT_EQ(IniText(INI, "Configure", k.pszKey), k.pszValue) << k.pszKey;
+    std::string log = Log();
+    for (const char *pszDecision :
+         {"Answer file: Platform=Win95: platform 3 differs from the detected platform 7; the "
+          "platform page would ask whether to use it, and the answer file says so",
+          "Answer file: byWinType 3: printer [Quandermill Print to Fax], driver stem kx_pn_95",
+          "Answer file: FlowControl=XonXoff differs from the Rts/Cts flow control of the modem's "
+          "entry: the modem page would ask whether to set it back, and the answer file keeps "
+          "Xon/Xoff",
+          "Answer file: Modem=COM3, ModemName=MultiTech II, MultiModem, class 2: Modem1ComPort 3, "
+          "entry 178 [MultiTech II, MultiModem, class 2], init string [AT&F&C1&D2&E4S7=60X3]",
+          "Answer file: Restart=Never: no restart is needed on this platform (exit code 0)"})
+        EXPECT_NE(log.find(pszDecision), std::string::npos) << pszDecision << "\n" << log;
+    // No search: the port is named.
+    EXPECT_EQ(log.find("Looking for modems"), std::string::npos);
+}
+
 // A silent run that fails shows nothing either: the messages that say why go
 // to the session log with the answer taken, and the run ends with 1603.
 TEST_F(Unattended, SilentFailureGoesToTheLog)
@@ -312,7 +279,7 @@ TEST_F(Unattended, SilentFailureGoesToTheLog)
     Process first = StartFirstStage("/Answers=" + answers + " /Silent");
     EXPECT_EQ(first.WaitExit(NO_LIMIT), 1603u);
     WaitUntilNoneRuns("vlminst.exe");
-    EXPECT_EQ(Joined(watch.Stop()), "");
+    EXPECT_EQ(watch.Stop(), "");
     DeleteFileA("M:\\velmora");
     std::string log = Log();
     for (const char *pszEntry :
@@ -445,7 +412,7 @@ TEST_F(Unattended, BadAnswerFilesChangeNothing)
         WindowWatch watch;
         Process first = StartFirstStage(args);
         EXPECT_EQ(first.WaitExit(NO_LIMIT), 87u);
-        EXPECT_EQ(Joined(watch.Stop()), "");
+        EXPECT_EQ(watch.Stop(), "");
         EXPECT_EQ(Snapshot(), before);
         std::string added = Log().substr(logBefore.size());
         EXPECT_NE(added.find("Unattended run refused (exit code 87):\r\n"), std::string::npos)

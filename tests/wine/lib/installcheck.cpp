@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
 
 namespace
 {
@@ -16,7 +15,6 @@ namespace
 const std::string DIR = "C:\\velmora";
 const std::string INI = DIR + "\\vlmr.ini";
 const std::string PORT = "C:\\qmfax\\fax";
-const std::string PRINTER = "Quandermill amd64 Fax"; // XP on 64-bit Windows
 const char UNINSTALL_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora";
 const std::string NT = "Software\\Microsoft\\Windows NT\\CurrentVersion\\";
 
@@ -92,6 +90,14 @@ void Check(const Expected &e)
 
 } // namespace
 
+#ifdef _WIN64
+const std::string XP_PRINTER = "Quandermill amd64 Fax";
+const std::string XP_DRIVER_STEM = "amd64fax";
+#else
+const std::string XP_PRINTER = "Quandermill NT Print to Fax";
+const std::string XP_DRIVER_STEM = "kx_pn_nt";
+#endif
+
 std::string ShellPath(int nFolder)
 {
     char sz[MAX_PATH] = "";
@@ -148,11 +154,11 @@ std::vector<Expected> InstalledResults(const std::string &senderName, const std:
         {Expected::NoFolder, PORT, "", ""},
         // WIN.INI as Wine keeps it: devices and PrinterPorts in the
         // registry, the rest in the file.
-        {Expected::DevicesValue, "", PRINTER, "amd64fax," + PORT},
-        {Expected::PortsValue, "", PRINTER, "amd64fax," + PORT + ",15,45"},
+        {Expected::DevicesValue, "", XP_PRINTER, XP_DRIVER_STEM + "," + PORT},
+        {Expected::PortsValue, "", XP_PRINTER, XP_DRIVER_STEM + "," + PORT + ",15,45"},
         {Expected::ProfileValue, "ports", PORT, ""},
-        {Expected::ProfileValue, PRINTER + "," + PORT, "Paper Size", "1"},
-        {Expected::ProfileValue, PRINTER + "," + PORT, "Orientation", "1"},
+        {Expected::ProfileValue, XP_PRINTER + "," + PORT, "Paper Size", "1"},
+        {Expected::ProfileValue, XP_PRINTER + "," + PORT, "Orientation", "1"},
         // Shortcuts, read back through the shell link object.
         {Expected::LinkTarget, ShellPath(FOLDER_DESKTOP) + "\\Velmora.lnk", "",
          DIR + "\\vlmr.exe|"},
@@ -203,37 +209,13 @@ void ExpectInstalled(const std::string &senderName, const std::string &faxId)
 void ExpectUninstalled()
 {
     EXPECT_FALSE(FolderExists(DIR));
-    EXPECT_FALSE(PrinterExists(PRINTER));
+    EXPECT_FALSE(PrinterExists(XP_PRINTER));
     EXPECT_FALSE(FileExists(ShellPath(FOLDER_DESKTOP) + "\\Velmora.lnk"));
     EXPECT_FALSE(FileExists(ShellPath(FOLDER_STARTUP) + "\\Velmora.lnk"));
     EXPECT_FALSE(FolderExists(ShellPath(FOLDER_PROGRAMS) + "\\Velmora"));
     EXPECT_TRUE(ProcessesNamed("vlmr.exe").empty());
     // The entry in the list of installed programs stays.
     EXPECT_EQ(EntryText("DisplayName"), "Velmora");
-}
-
-std::vector<DWORD> ProcessesNamed(const char *pszExe)
-{
-    std::vector<DWORD> pids;
-    HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (hSnap == INVALID_HANDLE_VALUE)
-        return pids;
-    PROCESSENTRY32 pe = {};
-    pe.dwSize = sizeof pe;
-    for (BOOL b = Process32First(hSnap, &pe); b; b = Process32Next(hSnap, &pe))
-        if (!lstrcmpiA(pe.szExeFile, pszExe))
-            pids.push_back(pe.th32ProcessID);
-    CloseHandle(hSnap);
-    return pids;
-}
-
-void WaitUntilNoneRuns(const char *pszExe)
-{
-    for (DWORD dwPid : ProcessesNamed(pszExe))
-        if (HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, dwPid)) {
-            WaitForSingleObject(h, INFINITE);
-            CloseHandle(h);
-        }
 }
 
 void CloseStartedApplication()

@@ -1,4 +1,4 @@
-// What a single-computer installation on Windows XP (64-bit prefix) leaves,
+// What a single-computer installation on Windows XP leaves,
 // whether the wizard made it or an answer file did, and what the uninstall
 // leaves: one table of expected results for both paths.
 #pragma once
@@ -7,6 +7,11 @@
 
 #include <string>
 #include <vector>
+
+// The print-to-fax printer of Windows XP for the test programs' kind: a
+// 64-bit prefix's, or a 32-bit one's.
+extern const std::string XP_PRINTER;
+extern const std::string XP_DRIVER_STEM;
 
 // One expected result: where to look, and what must be there.
 struct Expected {
@@ -39,10 +44,6 @@ std::string LinkTargetOf(const std::string &path, std::string *pArgs);
 std::string IniText(const std::string &file, const char *pszSection, const char *pszKey);
 std::string EntryText(const char *pszValue); // "<none>" when absent
 
-// Processes of the prefix by program file name ("vlmr.exe").
-std::vector<DWORD> ProcessesNamed(const char *pszExe);
-// Waits, without a time limit, until no process of that name runs.
-void WaitUntilNoneRuns(const char *pszExe);
 // Closes the fax application that an installation started, through its
 // contract, and waits until it has gone.
 void CloseStartedApplication();
