@@ -42,16 +42,19 @@ endif()
 # win_x86_64 make the test programs and run them against a product build of
 # their architecture (the x86_64 one for machines without 32-bit Wine).
 foreach(arch i686 x86_64)
-  # The 64-bit programs exist for the tests: they post support logs to 127.0.0.1.
+  # The 64-bit programs exist for the tests: they post support logs to
+  # 127.0.0.1 and log a restart request instead of restarting Windows, which
+  # would end the tests.
   if(arch STREQUAL x86_64)
-    set(local_host ON)
+    set(test_build ON)
   else()
-    set(local_host OFF)
+    set(test_build OFF)
   endif()
   set(common_args -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
                   -DVLM_PAYLOAD_DIR=${VLM_PAYLOAD_DIR}
                   "-DVLM_VENDOR_DEFINES=${VLM_VENDOR_DEFINES}"
-                  -DVLM_LOCAL_SUPPORT_HOST=${local_host})
+                  -DVLM_LOCAL_SUPPORT_HOST=${test_build}
+                  -DVLM_LOG_RESTART=${test_build})
   ExternalProject_Add(prod_${arch}
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/prod_${arch}

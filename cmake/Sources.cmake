@@ -7,6 +7,7 @@ set(VLM_CORE_SOURCES
   src/common/logformat.cpp
   src/common/platform_table.cpp
   src/shell/runmode.cpp
+  src/shell/answer_rules.cpp
   src/support/formpost.cpp
   src/shell/printer_choice.cpp
   src/shell/wizard_table.cpp
@@ -39,6 +40,7 @@ set(VLM_WIN32_SOURCES
   src/support/sendlog.cpp
   src/shell/shortcuts.cpp
   src/shell/finish.cpp
+  src/shell/unattended.cpp
   src/printer/printers.cpp
   src/uninstall/uninstall.cpp
   src/uninstall/uninstalldlg.cpp

@@ -34,6 +34,10 @@ option(VLM_LOCAL_SUPPORT_HOST "Post support logs to 127.0.0.1 (test builds)" OFF
 if(VLM_LOCAL_SUPPORT_HOST)
   target_compile_definitions(vlmlib PUBLIC VLM_SUPPORT_HOST_IS_LOCAL)
 endif()
+option(VLM_LOG_RESTART "Log a restart request instead of restarting Windows (test builds)" OFF)
+if(VLM_LOG_RESTART)
+  target_compile_definitions(vlmlib PRIVATE VLM_LOG_RESTART)
+endif()
 
 if(VLM_PRODUCT_BIN)
   # The shipped programs, copied from the product build under their targets'

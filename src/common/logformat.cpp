@@ -32,3 +32,21 @@ bool FormatLogBannerLine(int nLine, char *pszBuf, size_t nCapacity, const char *
         return false;
     return true;
 }
+
+char *CopyWithCrLf(char *pszDest, size_t nCapacity, const char *pszSrc)
+{
+    if (!pszDest || nCapacity == 0)
+        return pszDest;
+    size_t n = 0;
+    char cPrevious = '\0';
+    for (const char *p = pszSrc ? pszSrc : ""; *p; cPrevious = *p++) {
+        bool bAddCr = *p == '\n' && cPrevious != '\r';
+        if (n + (bAddCr ? 2 : 1) >= nCapacity)
+            break;
+        if (bAddCr)
+            pszDest[n++] = '\r';
+        pszDest[n++] = *p;
+    }
+    pszDest[n] = '\0';
+    return pszDest;
+}

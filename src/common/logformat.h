@@ -16,3 +16,7 @@ char *FormatTimeStampParts(char *pszBuf, size_t nCapacity, int nYear, int nMonth
 // Banner line nLine (1 to 8) without its line end; false past the last line.
 bool FormatLogBannerLine(int nLine, char *pszBuf, size_t nCapacity, const char *pszPlatformText,
                          const char *pszLogPath);
+
+// Copies a text whose lines end with a line feed alone (message box texts)
+// with CR LF line ends, as the log has them; cut at nCapacity - 1 characters.
+char *CopyWithCrLf(char *pszDest, size_t nCapacity, const char *pszSrc);

@@ -335,6 +335,29 @@ unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
     return unsigned(strlen(nSize ? pszOut : ""));
 }
 
+int My_GetPrivateProfileKeys(const char *pszSection, char *pszKeys, unsigned nSize,
+                             const char *pszPath)
+{
+    EnterProfile();
+    int nKeys = 0;
+    if (FILE *fp = fopen(pszPath, "rt")) {
+        FileSource src(fp);
+        nKeys = ProfileListKeys(src, pszSection, pszKeys, nSize);
+        fclose(fp);
+    } else {
+        char szErr[512];
+        FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
+        WriteSessionLog(1, 1,
+                        "My_GetPrivateProfileKeys, version %s, error\r\n[%s]\r\n%s\r\n"
+                        "fopen(pszPath,r) could not open [%s].\r\n%s\r\nWe will return no keys.",
+                        PRODUCT_VERSION, OrNull(pszSection), pszPath, pszPath, szErr);
+        if (nSize >= 2)
+            pszKeys[0] = pszKeys[1] = '\0';
+    }
+    bProfileBusy = 0;
+    return nKeys;
+}
+
 int My_WritePrivateProfileString(const char *pszSection, const char *pszKey, const char *pszValue,
                                  const char *pszPath)
 {

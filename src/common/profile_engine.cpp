@@ -196,6 +196,46 @@ bool ProfileFindValue(ProfileSource &src, const char *pszSection, const char *ps
     return false;
 }
 
+int ProfileListKeys(ProfileSource &src, const char *pszSection, char *pszKeys, size_t nCapacity)
+{
+    if (nCapacity < 2)
+        return -1;
+    pszKeys[0] = pszKeys[1] = '\0';
+    if (!pszSection)
+        return 0;
+    char szLine[PROFILE_PIECE];
+    for (;;) {
+        if (!src.ReadPiece(szLine, sizeof szLine))
+            return 0;
+        CutLineEnd(szLine);
+        CutAtLast(szLine, ']');
+        if (szLine[0] == '[' && StrEqualNoCase(szLine + 1, pszSection))
+            break;
+    }
+    int nKeys = 0;
+    size_t nUsed = 0; // up to the last key's zero; the closing zero follows it
+    while (src.ReadPiece(szLine, sizeof szLine)) {
+        CutLineEnd(szLine);
+        if (szLine[0] == '[')
+            break;
+        if (!szLine[0])
+            continue;
+        // No key holds an "=": a line that begins with one is listed as "=".
+        if (szLine[0] != '=')
+            CutAt(szLine, '=');
+        else
+            szLine[1] = '\0';
+        size_t nLength = strlen(szLine);
+        if (nUsed + nLength + 2 > nCapacity)
+            return -1;
+        memcpy(pszKeys + nUsed, szLine, nLength + 1);
+        nUsed += nLength + 1;
+        pszKeys[nUsed] = '\0';
+        nKeys++;
+    }
+    return nKeys;
+}
+
 int ProfileRewrite(ProfileSource &src, ProfileSink &sink, const char *pszSection,
                    const char *pszKey, const char *pszValue)
 {

@@ -44,6 +44,13 @@ struct ProfileSetting {
 bool ProfileFindValue(ProfileSource &src, const char *pszSection, const char *pszKey,
                       char *pszValue, size_t nCapacity);
 
+// Lists the key of every key line of the first section of that name, in file
+// order: each key followed by a zero, the list ended by one more zero (the
+// form of a key list of the Windows profile functions); a line that begins
+// with "=", whose key is empty, is listed as "=". Returns the number
+// of keys, or -1 when they do not all fit (the list then holds those that do).
+int ProfileListKeys(ProfileSource &src, const char *pszSection, char *pszKeys, size_t nCapacity);
+
 // Copies the input to the sink, setting pszKey=pszValue in pszSection, or
 // dropping the whole section when key and value are both null. Returns the
 // number of writes that failed.

@@ -75,6 +75,13 @@ void CModemTesterDlg::SetOwnerPage(HWND hOwnerPage, int nListId)
     m_nListId = nListId;
 }
 
+void CModemTesterDlg::SetFoundModemBuffer(char *pszFound, size_t nCapacity)
+{
+    m_pszFound = pszFound;
+    m_nFoundCapacity = nCapacity;
+    StrCopyN(m_pszFound, "", m_nFoundCapacity);
+}
+
 BOOL CModemTesterDlg::OnInitDialog()
 {
     SetProgramIcons();
@@ -91,7 +98,7 @@ BOOL CModemTesterDlg::OnInitDialog()
                                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                          FIXED_PITCH | FF_MODERN, "Courier");
     SendMessageA(hEdit, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
-    if (!m_hOwnerPage)
+    if (IsStandAlone())
         InstallSettings.hMainWnd = m_hWnd;
     SetFocus(hEdit);
     PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(ID_TESTER_SEARCH, 0), 0);
@@ -108,6 +115,8 @@ bool CModemTesterDlg::OnMessage(UINT uMsg, WPARAM, LPARAM lParam, INT_PTR &lResu
     case WM_TESTER_FOUND:
         if (m_hOwnerPage)
             SendDlgItemMessageA(m_hOwnerPage, m_nListId, CB_ADDSTRING, 0, lParam);
+        else if (m_pszFound && !m_pszFound[0])
+            StrCopyN(m_pszFound, reinterpret_cast<const char *>(lParam), m_nFoundCapacity);
         lResult = TRUE;
         return true;
     case WM_CLOSE:
@@ -208,7 +217,8 @@ void CModemTesterDlg::RunSearch()
         *pSlash = '\0';
     if (_access(szFolder, 0) != 0)
         MakePath(nullptr, szFolder, false);
-    pSearch->bHasOwnerPage = m_hOwnerPage != nullptr;
+    // Found modems are reported to whoever takes them: the page or the answers.
+    pSearch->bHasOwnerPage = !IsStandAlone();
     pSearch->hWnd.store(m_hWnd);
     pSearch->bAbort.store(0);
     m_pSearch = pSearch;
@@ -238,7 +248,7 @@ void CModemTesterDlg::RunSearch()
     StrCopyN(szLogPath, pSearch->szLogPath, sizeof szLogPath);
     s_pLastSearch = pSearch; // the window's reference, until the next search
 
-    if (!m_hOwnerPage)
+    if (IsStandAlone())
         OfferLogToSupport(szLogPath, szSubject);
     EndDialog(m_hWnd, IDOK);
 }

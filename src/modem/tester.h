@@ -17,6 +17,10 @@ class CModemTesterDlg : public CDialog
     // The page whose drop-down list nListId receives the found modems; a null
     // page makes the stand-alone form.
     void SetOwnerPage(HWND hOwnerPage, int nListId);
+    // The form of the installation from an answer file: no page, no log
+    // offered to support; the first modem found is kept in pszFound
+    // ("COM%u, %s - Init[%u]", empty when none).
+    void SetFoundModemBuffer(char *pszFound, size_t nCapacity);
 
   protected:
     BOOL OnInitDialog() override;
@@ -33,8 +37,12 @@ class CModemTesterDlg : public CDialog
     void OfferLogToSupport(const char *pszLogPath, const char *pszSubject);
     void AppendLine(const char *pszLine);
 
+    bool IsStandAlone() const { return !m_hOwnerPage && !m_pszFound; }
+
     HWND m_hOwnerPage = nullptr;
     int m_nListId = 0;
+    char *m_pszFound = nullptr;
+    size_t m_nFoundCapacity = 0;
     HFONT m_hOwnFont = nullptr;
     bool m_bSearchStarted = false;
     bool m_bAwaitingSender = false;

@@ -78,16 +78,11 @@ BOOL CPlatformPage::OnInitDialog()
     char szIntro[1024];
     FormatN(szIntro, sizeof szIntro, INTRO_TEXT, s.szPlatformText);
     SetDlgItemTextA(m_hWnd, I01_INTRO, szIntro);
-    // Read whole, then cut: a folder longer than the buffer would give nothing.
-    char szCurrent[MAX_PATH] = "";
-    GetCurrentDirectoryA(sizeof szCurrent, szCurrent);
-    StrCopyN(s.szSourceDir, szCurrent, 247);
-    TrimEndBackslash(s.szSourceDir);
+    RecordSourceFolder();
     SetDlgItemTextA(m_hWnd, I01_SOURCE_DIR, s.szSourceDir);
     SetDlgItemTextA(m_hWnd, I01_INSTALL_DIR, s.szThisComputersDir);
     ResetRadioButtons();
     s.bSingleComputer = 1;
-    StrCopyN(s.szWorkDir, s.szThisComputersDir, sizeof s.szWorkDir);
     SetFocus(Item(I01_SINGLE));
     return FALSE;
 }
@@ -169,6 +164,28 @@ void CPlatformPage::ChooseInstallationType()
         SetFocus(Item(I01_WIN_310_RB));
         return;
     }
+    ApplyPlatformChoice(m_hWnd, nValue);
+    EndDialog(m_hWnd, IDOK);
+}
+
+CPlatformPage s_platformPage;
+
+} // namespace
+
+void RecordSourceFolder()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    // Read whole, then cut: a folder longer than the buffer would give nothing.
+    char szCurrent[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof szCurrent, szCurrent);
+    StrCopyN(s.szSourceDir, szCurrent, 247);
+    TrimEndBackslash(s.szSourceDir);
+    StrCopyN(s.szWorkDir, s.szThisComputersDir, sizeof s.szWorkDir);
+}
+
+void ApplyPlatformChoice(HWND hOwner, unsigned nValue)
+{
+    InstallSettingsRecord &s = InstallSettings;
     s.byWinType = uint8_t(nValue);
     PrinterChoice choice = ChoosePrintToFaxPrinter(nValue, s.nWinBits, s.wCpuArch);
     s.pszPrinterName = choice.pszName;
@@ -176,13 +193,8 @@ void CPlatformPage::ChooseInstallationType()
     if (choice.pszName == PRINTER_NT)
         DeletePrinterByName(PRINTER_VISTA);
     DeletePrinterByName(s.pszPrinterName);
-    RecordDefaultPrinter(m_hWnd);
-    EndDialog(m_hWnd, IDOK);
+    RecordDefaultPrinter(hOwner);
 }
-
-CPlatformPage s_platformPage;
-
-} // namespace
 
 INT_PTR RunPlatformPage(HWND hOwner)
 {

@@ -120,14 +120,20 @@ void CSenderPage::OnNext()
     GetDlgItemTextA(m_hWnd, I04_NAME, s.szFaxFromName, sizeof s.szFaxFromName);
     if (!s.szFaxFromName[0])
         return Complain("Please fill in the \"From Name\" field.", I04_NAME);
-    My_WritePrivateProfileString("Configure", "FaxFromName", s.szFaxFromName, s.szProgramIni);
-    My_WritePrivateProfileString("Configure", "Modem1OurTSI_CSI", s.szOurTsiCsi, s.szProgramIni);
+    WriteSenderKeys();
     EndDialog(m_hWnd, IDOK);
 }
 
 CSenderPage s_senderPage;
 
 } // namespace
+
+void WriteSenderKeys()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    My_WritePrivateProfileString("Configure", "FaxFromName", s.szFaxFromName, s.szProgramIni);
+    My_WritePrivateProfileString("Configure", "Modem1OurTSI_CSI", s.szOurTsiCsi, s.szProgramIni);
+}
 
 INT_PTR RunSenderPage(HWND hOwner)
 {

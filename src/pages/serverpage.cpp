@@ -22,6 +22,32 @@ const char EXPLAIN_TEXT[] =
     "will be using as their [Server HardDrive].\n\nNote: Do not map the %s folder-directory to a "
     "drive-letter.";
 
+// The three shared folders under szServerDir.
+void BuildServerPaths()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    FormatN(s.szQueueDir, sizeof s.szQueueDir, "%s\\queue", s.szServerDir);
+    FormatN(s.szFaxInDir, sizeof s.szFaxInDir, "%s\\faxin", s.szServerDir);
+    FormatN(s.szFaxOutDir, sizeof s.szFaxOutDir, "%s\\faxout", s.szServerDir);
+}
+
+void SetServerDrive(char cDrive)
+{
+    InstallSettingsRecord &s = InstallSettings;
+    for (char *psz : {s.szServerDrive, s.szServerDir, s.szFaxInDir, s.szFaxOutDir, s.szQueueDir})
+        psz[0] = cDrive;
+}
+
+int CreateServerFolders(HWND hOwner)
+{
+    InstallSettingsRecord &s = InstallSettings;
+    for (const char *pszFolder : {s.szFaxInDir, s.szFaxOutDir, s.szQueueDir})
+        if (!MakePath(hOwner, pszFolder, true))
+            return 0;
+    My_WritePrivateProfileString("Paths", "ServerDrive", s.szServerDrive, s.szProgramIni);
+    return 1;
+}
+
 class CServerPage : public CDialog
 {
   public:
@@ -58,9 +84,7 @@ BOOL CServerPage::OnInitDialog()
                                          reinterpret_cast<LPARAM>(s.szServerDir));
     if (nFound != CB_ERR)
         SendDlgItemMessageA(m_hWnd, I03_DRIVE, CB_SETCURSEL, WPARAM(nFound), 0);
-    FormatN(s.szQueueDir, sizeof s.szQueueDir, "%s\\queue", s.szServerDir);
-    FormatN(s.szFaxInDir, sizeof s.szFaxInDir, "%s\\faxin", s.szServerDir);
-    FormatN(s.szFaxOutDir, sizeof s.szFaxOutDir, "%s\\faxout", s.szServerDir);
+    BuildServerPaths();
     ShowPaths();
     if (s.bSingleComputer == 1) {
         m_bFilling = false;
@@ -82,11 +106,8 @@ BOOL CServerPage::OnInitDialog()
 // with nothing selected it is no drive letter at all.
 void CServerPage::ApplySelectedDrive()
 {
-    InstallSettingsRecord &s = InstallSettings;
     int nIndex = int(SendDlgItemMessageA(m_hWnd, I03_DRIVE, CB_GETCURSEL, 0, 0));
-    char cDrive = char('A' + nIndex);
-    for (char *psz : {s.szServerDrive, s.szServerDir, s.szFaxInDir, s.szFaxOutDir, s.szQueueDir})
-        psz[0] = cDrive;
+    SetServerDrive(char('A' + nIndex));
 }
 
 void CServerPage::ShowPaths()
@@ -128,12 +149,10 @@ void CServerPage::OnNext()
 {
     InstallSettingsRecord &s = InstallSettings;
     ApplySelectedDrive();
-    for (const char *pszFolder : {s.szFaxInDir, s.szFaxOutDir, s.szQueueDir})
-        if (!MakePath(m_hWnd, pszFolder, true)) {
-            s.nAutoNextResult = 2;
-            return;
-        }
-    My_WritePrivateProfileString("Paths", "ServerDrive", s.szServerDrive, s.szProgramIni);
+    if (!CreateServerFolders(m_hWnd)) {
+        s.nAutoNextResult = 2;
+        return;
+    }
     if (s.bSingleComputer == 1)
         s.nAutoNextResult = 1;
     else
@@ -143,6 +162,13 @@ void CServerPage::OnNext()
 CServerPage s_serverPage;
 
 } // namespace
+
+int ApplyServerDrive(HWND hOwner, char cDrive)
+{
+    BuildServerPaths();
+    SetServerDrive(cDrive);
+    return CreateServerFolders(hOwner);
+}
 
 INT_PTR RunServerPage(HWND hOwner)
 {

@@ -81,13 +81,29 @@ bool CWorkstationPage::OnCommand(WORD wId, WORD, HWND)
 void CWorkstationPage::OnNext()
 {
     InstallSettingsRecord &s = InstallSettings;
-    s.bRunAsNtService = 0;
     s.nWorkstation = int(SendDlgItemMessageA(m_hWnd, I02_WORKSTATION, CB_GETCURSEL, 0, 0)) + 1;
     s.byDateFormat = IsDlgButtonChecked(m_hWnd, I02_DATE_USA)  ? 1
                      : IsDlgButtonChecked(m_hWnd, I02_DATE_UK) ? 2
                                                                : 3;
     s.byTimeFormat = IsDlgButtonChecked(m_hWnd, I02_TIME_AMPM) ? 1 : 2;
+    if (!ApplyWorkstationChoices(m_hWnd)) {
+        s.nAutoNextResult = 2;
+        return;
+    }
+    if (s.bSingleComputer == 1)
+        s.nAutoNextResult = 1;
+    else
+        EndDialog(m_hWnd, IDOK);
+}
 
+CWorkstationPage s_workstationPage;
+
+} // namespace
+
+int ApplyWorkstationChoices(HWND hOwner)
+{
+    InstallSettingsRecord &s = InstallSettings;
+    s.bRunAsNtService = 0;
     // The printer port is a file path; a folder standing there would block it.
     RemoveDirectoryA(s.szFaxmailPort);
     CreateDirectoryA(s.szFaxmailDir, nullptr);
@@ -99,20 +115,11 @@ void CWorkstationPage::OnNext()
     FormatN(szFaxOut, sizeof szFaxOut, "%s\\faxout", s.szThisComputersDir);
     FormatN(s.szDataDir, sizeof s.szDataDir, "%s\\data", s.szThisComputersDir);
     for (const char *pszFolder : {s.szMessagesDir, s.szFaxNumsDir, szFaxIn, szFaxOut, s.szDataDir})
-        if (!MakePath(m_hWnd, pszFolder, true)) {
-            s.nAutoNextResult = 2;
-            return;
-        }
+        if (!MakePath(hOwner, pszFolder, true))
+            return 0;
     My_WritePrivateProfileString("Handles", "TransHandle", "0", s.szProgramIni);
-    if (s.bSingleComputer == 1)
-        s.nAutoNextResult = 1;
-    else
-        EndDialog(m_hWnd, IDOK);
+    return 1;
 }
-
-CWorkstationPage s_workstationPage;
-
-} // namespace
 
 INT_PTR RunWorkstationPage(HWND hOwner)
 {

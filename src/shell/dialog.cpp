@@ -3,12 +3,22 @@
 
 #include "../../resources/resource.h"
 #include "../common/product.h"
+#include "settings.h"
 
 namespace
 {
 const COLORREF DIALOG_GREY = RGB(192, 192, 192);
 HBRUSH s_hGreyBrush = nullptr;
 HINSTANCE s_hResources = nullptr;
+
+// A silent run shows no window; the first stage of an installation from an
+// answer file, which only waits for its copy, shows none either.
+bool WindowsStayHidden()
+{
+    const InstallSettingsRecord &s = InstallSettings;
+    return s.bSilent || (s.bAnswerFile && s.runMode == RunFirstStage);
+}
+
 } // namespace
 
 void SetDialogResourceModule(HINSTANCE hModule)
@@ -52,6 +62,10 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
 INT_PTR CDialog::Dispatch(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR lResult = 0;
+    // Every attempt to show such a window is dropped, whether the dialog
+    // manager or the program makes it.
+    if (uMsg == WM_WINDOWPOSCHANGING && WindowsStayHidden())
+        reinterpret_cast<WINDOWPOS *>(lParam)->flags &= ~UINT(SWP_SHOWWINDOW);
     if (OnMessage(uMsg, wParam, lParam, lResult))
         return lResult;
     switch (uMsg) {

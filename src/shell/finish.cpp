@@ -12,7 +12,9 @@
 #include "../pages/wizardpages.h"
 #include "msgbox.h"
 #include "settings.h"
+#include "../common/sessionlog.h"
 #include "shortcuts.h"
+#include "unattended.h"
 #include "waits.h"
 
 namespace
@@ -115,6 +117,9 @@ void WriteUninstallEntry()
     SetString(hKey, "DisplayName", PRODUCT_NAME);
     FormatN(szValue, sizeof szValue, "\"%s\\%s\" UnInstall", pszDir, INSTALLER_EXE);
     SetString(hKey, "UninstallString", szValue);
+    // What deployment tools run to uninstall without questions.
+    StrCatN(szValue, " /Silent", sizeof szValue);
+    SetString(hKey, "QuietUninstallString", szValue);
     SetString(hKey, "InstallLoaction", pszDir); // the name the fax application reads
     SetString(hKey, "Publisher", MAKER_NAME);
     SetString(hKey, "URLInfoAbout", VLM_PRODUCT_URL);
@@ -127,6 +132,21 @@ void WriteUninstallEntry()
     SetNumber(hKey, "NoRepair", 1);
     SetNumber(hKey, "EstimatedSize", FolderSizeKb(pszDir));
     RegCloseKey(hKey);
+}
+
+// 1 when the user wants the restart and Windows accepted it.
+int OfferRestart(HWND hMainWnd)
+{
+    if (InstallSettings.byWinType < 4)
+        return 0;
+    if (ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_YESNO | MB_ICONQUESTION,
+                     "To create the [%s], you must restart this computer, and then start the fax "
+                     "program at least one time.\n\nIf you want to restart this computer now, be "
+                     "sure to close all other programs except this one first.\n\nDo you want to "
+                     "restart this computer now?",
+                     "Quandermill Print to Fax") != IDYES)
+        return 0;
+    return RebootComputer();
 }
 
 } // namespace
@@ -145,7 +165,15 @@ int RebootComputer()
     CloseHandle(hToken);
     if (dwError != ERROR_SUCCESS)
         return 0;
+#ifdef VLM_LOG_RESTART
+    // The test build stops here: a restart would end the tests with Windows.
+    WriteSessionLog(1, 1,
+                    "RebootComputer: restart requested (test build: Windows is not "
+                    "restarted)");
+    return 1;
+#else
     return ExitWindowsEx(EWX_REBOOT | EWX_FORCE, 0) ? 1 : 0;
+#endif
 }
 
 void FinishInstallation(HWND hMainWnd)
@@ -170,6 +198,8 @@ void FinishInstallation(HWND hMainWnd)
 
     if (s.bSingleComputer == 1)
         s.bSendFaxByInternet = 0;
+    else if (s.bAnswerFile)
+        TakeSendMethodAnswer();
     else
         RunSendMethodQuestion(hMainWnd);
     WriteLastKeys();
@@ -177,14 +207,7 @@ void FinishInstallation(HWND hMainWnd)
     WriteUninstallEntry();
     PumpWait(128);
 
-    if (s.byWinType >= 4 &&
-        ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_YESNO | MB_ICONQUESTION,
-                     "To create the [%s], you must restart this computer, and then start the fax "
-                     "program at least one time.\n\nIf you want to restart this computer now, be "
-                     "sure to close all other programs except this one first.\n\nDo you want to "
-                     "restart this computer now?",
-                     "Quandermill Print to Fax") == IDYES &&
-        RebootComputer() == 1) {
+    if (s.bAnswerFile ? RestartByAnswer() : OfferRestart(hMainWnd)) {
         EndDialog(hMainWnd, IDOK);
         return;
     }
@@ -193,5 +216,7 @@ void FinishInstallation(HWND hMainWnd)
     SetCurrentDirectoryA(s.szThisComputersDir);
     ShellExecuteA(hMainWnd, "open", szApp, "InstallingTheProgram", s.szThisComputersDir,
                   SW_SHOWNORMAL);
+    if (s.bAnswerFile && s.nExitCode == EXIT_UNSET)
+        s.nExitCode = EXIT_DONE;
     EndDialog(hMainWnd, IDOK);
 }

@@ -15,6 +15,7 @@
 #include "mainwnd.h"
 #include "process.h"
 #include "settings.h"
+#include "unattended.h"
 #include "waits.h"
 
 namespace
@@ -52,6 +53,24 @@ void PrepareModemTester()
     CloseRunningApp(nullptr);
 }
 
+// Unattended runs end with the code their run decided; a window closed by
+// someone ends them as cancelled. Every other run ends with 0, as always.
+int ExitCodeOf(INT_PTR nResult)
+{
+    const InstallSettingsRecord &s = InstallSettings;
+    if (!s.bAnswerFile && !s.bSilent)
+        return 0;
+    if (s.nExitCode != EXIT_UNSET)
+        return s.nExitCode;
+    return nResult == IDOK ? EXIT_DONE : EXIT_CANCELLED;
+}
+
+void LogEnding()
+{
+    WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] ending", PRODUCT_NAME, PRODUCT_VERSION,
+                    static_cast<unsigned long>(InstallSettings.dwInstallStamp));
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
@@ -59,7 +78,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
     InstallSettingsRecord &s = InstallSettings;
     InitDialogLook();
     StrCopyN(s.szCmdLine, pszCmdLine, sizeof s.szCmdLine);
-    s.runMode = ParseRunMode(s.szCmdLine);
+    static CommandLine s_cmd;
+    ParseCommandLine(s.szCmdLine, &s_cmd);
+    s.runMode = s_cmd.mode;
+    s.bAnswerFile = s_cmd.bAnswers;
+    s.bSilent = s_cmd.bSilent;
+    StrCopyN(s.szAnswerFile, s_cmd.szAnswerFile, sizeof s.szAnswerFile);
+    s.dwCallerWnd = s_cmd.dwCaller;
     if (s.runMode == RunStartInstall)
         PumpWait(1128); // lets the process that started this one end
 
@@ -70,17 +95,26 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
     FormatN(s.szMainLogPath, sizeof s.szMainLogPath, "%s\\main_log.txt", s.szSessionsDir);
     if (_access(s.szSessionsDir, 0) != 0)
         MakePath(nullptr, s.szSessionsDir, false);
-    CreateEmptyIniIfMissing();
+    // A bad answer file must leave everything as it was, the session log
+    // that says why aside.
+    if (!s.bAnswerFile)
+        CreateEmptyIniIfMissing();
 
     s.dwInstallStamp = DWORD(time(nullptr));
     WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] starting", PRODUCT_NAME, PRODUCT_VERSION,
                     static_cast<unsigned long>(s.dwInstallStamp));
     s.byWinTypeAutoDetect = s.byWinType = GetWindowsPlatform();
 
+    if (s.bAnswerFile) {
+        if (!LoadAnswerFile(s_cmd.szError)) {
+            LogEnding();
+            return ExitCodeOf(IDCANCEL);
+        }
+        CreateEmptyIniIfMissing();
+    }
     if (s.runMode != RunModemTester) {
         CInstUnInstDlg dlg;
-        dlg.DoModal(nullptr);
-        return 0;
+        return ExitCodeOf(dlg.DoModal(nullptr));
     }
     PrepareModemTester();
     static CModemTesterDlg s_tester;

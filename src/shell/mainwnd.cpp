@@ -19,6 +19,7 @@
 #include "printer_choice.h"
 #include "process.h"
 #include "settings.h"
+#include "unattended.h"
 #include "waits.h"
 #include "wizard_table.h"
 
@@ -117,6 +118,7 @@ void CInstUnInstDlg::CopyAndRestart()
         return;
     }
     if (!MakePath(m_hWnd, s.szThisComputersDir, true)) {
+        s.nExitCode = EXIT_FAILED;
         EndDialog(m_hWnd, IDOK);
         return;
     }
@@ -126,6 +128,11 @@ void CInstUnInstDlg::CopyAndRestart()
     // Started from the installation folder itself: the copy is already there.
     bool bCopied = StrEqualNoCase(szSource, szTarget) || CopyFileKeepTime(szSource, szTarget, 1) ||
                    CopyFileA(szSource, szTarget, FALSE);
+    if (bCopied && s.bAnswerFile) {
+        RunCopyWithAnswers(m_hWnd, szTarget);
+        EndDialog(m_hWnd, IDOK);
+        return;
+    }
     if (bCopied) {
         RunProgram(m_hWnd, szTarget, "StartInstall", s.szThisComputersDir, SW_SHOWNORMAL);
         EndDialog(m_hWnd, IDOK);
@@ -135,6 +142,7 @@ void CInstUnInstDlg::CopyAndRestart()
                  "Copying from:\n%s\nCopying to:\n%s\nThe file could not be copied.\n\no Is %s in "
                  "use?\no Is your disk full?\no You may have specified an invalid destination.\n",
                  szSource, szTarget, szTarget);
+    s.nExitCode = EXIT_FAILED;
     EndDialog(m_hWnd, IDCANCEL);
 }
 
@@ -158,12 +166,17 @@ void CInstUnInstDlg::OnOK()
 void CInstUnInstDlg::OnCancel()
 {
     m_bEnded = true;
+    // Closed by someone: an unattended run ends as cancelled.
+    if (InstallSettings.nExitCode == EXIT_UNSET)
+        InstallSettings.nExitCode = EXIT_CANCELLED;
     EndDialog(m_hWnd, IDCANCEL);
 }
 
 bool CInstUnInstDlg::OnCommand(WORD wId, WORD, HWND)
 {
-    if (wId == ID_START_INSTALL)
+    if (wId == ID_START_INSTALL && InstallSettings.bAnswerFile)
+        RunFromAnswers();
+    else if (wId == ID_START_INSTALL)
         RunWizard();
     else if (wId == ID_START_UNINSTALL)
         RunUninstall(m_hWnd);
@@ -237,6 +250,20 @@ void CInstUnInstDlg::RunWizard()
     }
 }
 
+// The wizard's steps with the answers of the answer file instead of its
+// pages and questions.
+void CInstUnInstDlg::RunFromAnswers()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    int nResult = InstallFromAnswers(m_hWnd, &m_bEnded);
+    // Closed meanwhile (OnCancel has set the exit code), or finished.
+    if (m_bEnded || nResult == 1)
+        return;
+    ShowAbortMessage(s.hMainWnd);
+    s.nExitCode = EXIT_FAILED;
+    EndDialog(m_hWnd, IDCANCEL);
+}
+
 void CInstUnInstDlg::DrawProduct(HDC hdc)
 {
     if (!m_hProduct)
@@ -298,6 +325,14 @@ bool CInstUnInstDlg::OnMessage(UINT uMsg, WPARAM wParam, LPARAM, INT_PTR &lResul
         return false;
     case WM_MAXIMISE_AGAIN:
         ShowWindow(m_hWnd, SW_SHOWMAXIMIZED);
+        return true;
+    case WM_UNINSTALL_RESULT:
+        // The quiet uninstall's copy is done: this process ends with its result.
+        if (!InstallSettings.bSilent || InstallSettings.runMode != RunUnInstall)
+            return false;
+        InstallSettings.nExitCode = int(wParam);
+        InstallSettings.bResultHandedBack = 1;
+        lResult = TRUE;
         return true;
     case WM_DESTROY:
         WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] ending", PRODUCT_NAME, PRODUCT_VERSION,

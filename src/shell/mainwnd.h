@@ -23,6 +23,7 @@ class CInstUnInstDlg : public CDialog
     void ShowMaximisedWithTitle(const char *pszFormat, WORD wCommand);
     void CopyAndRestart();
     void RunWizard();
+    void RunFromAnswers();
     void Paint();
     void DrawProduct(HDC hdc);
     static constexpr UINT WM_MAXIMISE_AGAIN = WM_APP + 1;

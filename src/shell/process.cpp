@@ -135,8 +135,12 @@ void CloseRunningApp(HWND hOwner)
     }
 }
 
-int RunProgram(HWND hOwner, const char *pszProgram, const char *pszArgument, const char *pszFolder,
-               int nShow)
+namespace
+{
+
+// The started process's handle, or null after the failure message.
+HANDLE StartProgram(HWND hOwner, const char *pszProgram, const char *pszArgument,
+                    const char *pszFolder, int nShow)
 {
     // Quoted, so that a blank in the path cannot start another program.
     char szCmdLine[1024];
@@ -149,11 +153,36 @@ int RunProgram(HWND hOwner, const char *pszProgram, const char *pszArgument, con
     if (CreateProcessA(nullptr, szCmdLine, nullptr, nullptr, FALSE, 0, nullptr, pszFolder, &si,
                        &pi)) {
         CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-        return 1;
+        return pi.hProcess;
     }
     ShowMessageF(hOwner, CAPTION_PRODUCT, MB_OK | MB_ICONERROR,
                  "Unable to Execute:\n%s\n\nCreateProcess returned FALSE.\n\n%s", szCmdLine,
                  VLM_SUPPORT_LINE);
-    return 0;
+    return nullptr;
+}
+
+} // namespace
+
+int RunProgram(HWND hOwner, const char *pszProgram, const char *pszArgument, const char *pszFolder,
+               int nShow)
+{
+    HANDLE hProcess = StartProgram(hOwner, pszProgram, pszArgument, pszFolder, nShow);
+    if (!hProcess)
+        return 0;
+    CloseHandle(hProcess);
+    return 1;
+}
+
+int RunProgramAndWait(HWND hOwner, const char *pszProgram, const char *pszArgument,
+                      const char *pszFolder, int nShow, const int *pbStop, DWORD *pdwExitCode)
+{
+    HANDLE hProcess = StartProgram(hOwner, pszProgram, pszArgument, pszFolder, nShow);
+    if (!hProcess)
+        return 0;
+    while (WaitForSingleObject(hProcess, 0) == WAIT_TIMEOUT && !(pbStop && *pbStop))
+        PumpWait(20);
+    if (!GetExitCodeProcess(hProcess, pdwExitCode))
+        *pdwExitCode = STILL_ACTIVE;
+    CloseHandle(hProcess);
+    return 1;
 }

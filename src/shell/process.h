@@ -10,3 +10,8 @@ void CloseRunningApp(HWND hOwner);
 // Starts "program" argument; 1 when the process was started.
 int RunProgram(HWND hOwner, const char *pszProgram, const char *pszArgument, const char *pszFolder,
                int nShow);
+// The same, then waits while dispatching messages until the process ends
+// (*pdwExitCode: its exit code) or a message handler sets *pbStop
+// (*pdwExitCode: STILL_ACTIVE). 1 when the process was started.
+int RunProgramAndWait(HWND hOwner, const char *pszProgram, const char *pszArgument,
+                      const char *pszFolder, int nShow, const int *pbStop, DWORD *pdwExitCode);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "../common/product.h"
+#include "answer_rules.h"
 #include "runmode.h"
 
 constexpr size_t PATH_SIZE = 260;
@@ -110,6 +111,16 @@ struct InstallSettingsRecord {
     DWORD dwInstallStamp = 0;
     HWND hMainWnd = nullptr;
     HCURSOR hPrevCursor = nullptr;
+
+    // Unattended runs: the installation from an answer file and the quiet
+    // uninstall. They end with an exit code for the program that started them.
+    int bAnswerFile = 0; // install with the answers of szAnswerFile
+    int bSilent = 0;     // no window; messages go to the session log
+    char szAnswerFile[PATH_SIZE] = "";
+    Answers answers;
+    DWORD dwCallerWnd = 0;      // the quiet uninstall's first process, waiting
+    int bResultHandedBack = 0;  // that first process has received the result
+    int nExitCode = EXIT_UNSET; // decided by the run before it ends the main window
 };
 
 extern InstallSettingsRecord InstallSettings;

@@ -8,11 +8,12 @@
 
 #include "../common/makepath.h"
 #include "../common/platform_table.h"
+#include "../common/sessionlog.h"
 #include "../printer/printers.h"
 #include "../shell/msgbox.h"
+#include "../shell/process.h"
 #include "../shell/settings.h"
 #include "../shell/shortcuts.h"
-#include "../common/sessionlog.h"
 #include "../shell/waits.h"
 #include "uninstalldlg.h"
 
@@ -22,6 +23,51 @@ namespace
 const char COPY_FAILED[] = "Copying from:\n%s\nCopying to:\n%s\nThe file could not be copied.\n\no "
                            "Is %s in use?\no Is your disk full?\no You may have specified an "
                            "invalid destination.\n";
+
+// The quiet uninstall's first process waits for the result, so that a
+// deployment tool that waits for the process it started gets it.
+void RunQuietCopy(HWND hMainWnd, const char *pszCopy)
+{
+    InstallSettingsRecord &s = InstallSettings;
+    char szArgument[64];
+    FormatQuietUninstallHandOver(szArgument, sizeof szArgument,
+                                 DWORD(reinterpret_cast<ULONG_PTR>(hMainWnd)));
+    DWORD dwExitCode = DWORD(EXIT_FAILED);
+    if (!RunProgramAndWait(hMainWnd, pszCopy, szArgument, s.szWorkDir, SW_SHOWNORMAL,
+                           &s.bResultHandedBack, &dwExitCode))
+        return;
+    // Without a result handed back, the copy ended early: its exit code says why.
+    if (!s.bResultHandedBack)
+        s.nExitCode = int(dwExitCode);
+    WriteSessionLog(1, 1, "Quiet uninstall: %s %s ended with exit code %i", pszCopy, szArgument,
+                    s.nExitCode);
+}
+
+// The first process runs the program file that the installation folder
+// still holds: it gets the result, and once it has ended the file and the
+// folder go.
+void HandBackToCaller()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    HWND hCaller = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(s.dwCallerWnd));
+    DWORD dwPid = 0;
+    HANDLE hProcess = nullptr;
+    if (IsWindow(hCaller) && GetWindowThreadProcessId(hCaller, &dwPid))
+        hProcess = OpenProcess(SYNCHRONIZE, FALSE, dwPid);
+    PostMessageA(hCaller, WM_UNINSTALL_RESULT, WPARAM(s.nExitCode), 0);
+    if (hProcess) {
+        // A caller that does not end keeps its file; the rest is gone already.
+        for (int nWaits = 0; nWaits < 1500 && WaitForSingleObject(hProcess, 0) == WAIT_TIMEOUT;
+             nWaits++)
+            PumpWait(20);
+        CloseHandle(hProcess);
+    }
+    if (!DeleteTree(s.szThisComputersDir) && PathExists(s.szThisComputersDir))
+        WriteSessionLog(1, 1,
+                        "Quiet uninstall: [%s] could not be removed after the first process "
+                        "ended",
+                        s.szThisComputersDir);
+}
 
 } // namespace
 
@@ -47,6 +93,7 @@ void RelaunchUninstall(HWND hMainWnd)
         return;
     }
     MakePath(hMainWnd, s.szWorkDir, true);
+    s.nExitCode = EXIT_FAILED; // unless the copy runs and says otherwise
     char szTarget[MAX_PATH], szSource[MAX_PATH];
     FormatN(szTarget, sizeof szTarget, "%s\\%s", s.szWorkDir, INSTALLER_EXE);
     FormatN(szSource, sizeof szSource, "%s\\%s", s.szSourceDir, INSTALLER_EXE);
@@ -58,11 +105,13 @@ void RelaunchUninstall(HWND hMainWnd)
     }
     SetFileAttributesA(szTarget, FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(szTarget);
-    if (CopyFileA(szSource, szTarget, FALSE))
-        ShellExecuteA(hMainWnd, "open", szTarget, "UnInstall2", s.szWorkDir, SW_SHOWNORMAL);
-    else
+    if (!CopyFileA(szSource, szTarget, FALSE))
         ShowMessageF(hMainWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR, COPY_FAILED, szSource,
                      szTarget, szTarget);
+    else if (s.bSilent)
+        RunQuietCopy(hMainWnd, szTarget);
+    else
+        ShellExecuteA(hMainWnd, "open", szTarget, "UnInstall2", s.szWorkDir, SW_SHOWNORMAL);
     EndDialog(hMainWnd, IDCANCEL);
 }
 
@@ -77,6 +126,7 @@ void RunUninstall(HWND hMainWnd)
     PumpWait(1000);
     CUninstallDlg dlg;
     if (dlg.DoModal(hMainWnd) != IDOK) {
+        s.nExitCode = EXIT_FAILED;
         EndDialog(hMainWnd, IDCANCEL);
         return;
     }
@@ -87,7 +137,7 @@ void RunUninstall(HWND hMainWnd)
         DeletePrinterByName("Quandermill Vista Fax");
     RemoveAllShortcuts(hMainWnd, 64);
     SetCursor(hPrevious);
-    if (dlg.m_bFolderRemoved) {
+    if (dlg.TreeDeleted()) {
         ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_OK | MB_ICONINFORMATION,
                      "%s has been UnInstalled.", PRODUCT_NAME);
     } else {
@@ -102,5 +152,8 @@ void RunUninstall(HWND hMainWnd)
                      "folder.",
                      PRODUCT_NAME, s.szThisComputersDir, dlg.m_failure.szPath, szErr);
     }
+    s.nExitCode = dlg.TreeDeleted() ? EXIT_DONE : EXIT_FAILED;
+    if (s.dwCallerWnd)
+        HandBackToCaller();
     EndDialog(hMainWnd, IDOK);
 }

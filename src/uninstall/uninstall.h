@@ -4,6 +4,11 @@
 
 #include <windows.h>
 
+// The quiet uninstall's second process posts its exit code (wParam) to the
+// first one's main window, which ends with it; the second process removes
+// the first one's program file once it has ended.
+constexpr UINT WM_UNINSTALL_RESULT = WM_APP + 2;
+
 void RelaunchUninstall(HWND hMainWnd);
 void RunUninstall(HWND hMainWnd);
 // 1 when the service VelmoraSrv was deleted.
@@ -15,6 +20,9 @@ struct TreeFailure {
 };
 // 1 when the folder and everything in it were deleted; else 0, with the
 // first entry that could not be deleted in *pFailure when one is given
-// (cleared by the caller). A
-// folder that is a junction or symbolic link is removed as a link.
+// (cleared by the caller). A folder that is a junction or symbolic link is
+// removed as a link.
 int DeleteTree(const char *pszPath, TreeFailure *pFailure = nullptr);
+// The same, passing over the file pszKeep (and so leaving the folders it is
+// in): 1 when everything else was deleted.
+int DeleteTreeExcept(const char *pszPath, const char *pszKeep, TreeFailure *pFailure = nullptr);

@@ -33,6 +33,10 @@ BOOL CUninstallDlg::OnInitDialog()
             PRODUCT_NAME, pszDir, pszDir);
     SetDlgItemTextA(m_hWnd, IDC_UNINSTALL_TEXT, szText);
     SetFocus(Item(IDC_UNINSTALL_CANCEL));
+    m_bTreeDeleted = false;
+    // Nobody answers a quiet uninstall: it takes Finish.
+    if (InstallSettings.bSilent)
+        PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_UNINSTALL_FINISH, BN_CLICKED), 0);
     return FALSE;
 }
 
@@ -52,8 +56,12 @@ bool CUninstallDlg::OnCommand(WORD wId, WORD, HWND)
         s.bRunAsNtService = 0;
         My_WritePrivateProfileInt("Configure", "RunAsNtService", 0, s.szProgramIni);
     }
+    char szCaller[MAX_PATH];
+    FormatN(szCaller, sizeof szCaller, "%s\\%s", s.szThisComputersDir, INSTALLER_EXE);
     m_failure = {};
-    m_bFolderRemoved = DeleteTree(s.szThisComputersDir, &m_failure) == 1;
+    m_bTreeDeleted = s.dwCallerWnd
+                         ? DeleteTreeExcept(s.szThisComputersDir, szCaller, &m_failure) == 1
+                         : DeleteTree(s.szThisComputersDir, &m_failure) == 1;
     EndDialog(m_hWnd, IDOK);
     return true;
 }

@@ -10,12 +10,16 @@ class CUninstallDlg : public CDialog
 {
   public:
     CUninstallDlg();
-    // After Finish: whether the installation folder is gone, else where the
-    // removal stopped.
-    bool m_bFolderRemoved = false;
+    // After Finish: whether the installation folder is gone (a quiet
+    // uninstall's first process keeps its own program file there until it
+    // has ended), else where the removal stopped.
+    bool TreeDeleted() const { return m_bTreeDeleted; }
     TreeFailure m_failure = {};
 
   protected:
     BOOL OnInitDialog() override;
     bool OnCommand(WORD wId, WORD wCode, HWND hCtl) override;
+
+  private:
+    bool m_bTreeDeleted = false;
 };

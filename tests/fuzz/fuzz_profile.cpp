@@ -1,6 +1,6 @@
 // Fuzz target for the configuration file line rules: any input file, any
 // section, key and value. Nothing may crash, and a key just set must read
-// back with its value from the rewritten file.
+// back with its value from the rewritten file and be listed in its section.
 #include "common/profile_engine.h"
 #include "common/strutil.h"
 
@@ -54,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize)
     MemoryTextSource any(sink.out.data(), sink.out.size());
     ProfileFindValue(any, section.c_str(), key.c_str(), szValue, sizeof szValue);
 
+    // Listing the keys of any section must not crash, in a small buffer too.
+    char szKeys[4096];
+    MemoryTextSource listed(in.data(), in.size());
+    ProfileListKeys(listed, section.c_str(), szKeys, 48);
+
     // The read-back property holds for keys and values the format can hold.
     char szKey[PROFILE_TEXT], szWant[PROFILE_TEXT];
     StrCopyN(szKey, key.c_str(), sizeof szKey);
@@ -71,5 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize)
     if (!ProfileFindValue(back, section.c_str(), szKey, szRead, sizeof szRead) ||
         strcmp(szRead, szWant) != 0)
         abort();
-    return 0;
+    // And the key just set is among the keys its section lists.
+    MemoryTextSource keys(sink.out.data(), sink.out.size());
+    if (ProfileListKeys(keys, section.c_str(), szKeys, sizeof szKeys) < 0)
+        return 0;
+    for (const char *p = szKeys; *p; p += strlen(p) + 1)
+        if (StrEqualNoCase(p, szKey))
+            return 0;
+    abort();
 }

@@ -37,3 +37,13 @@ TEST(Banner, EightLinesWithPlatformAndPath)
     }
     EXPECT_FALSE(FormatLogBannerLine(9, sz, sizeof sz, "", "x"));
 }
+
+TEST(CopyWithCrLf, LineFeedsBecomeCrLf)
+{
+    char sz[16];
+    EXPECT_STREQ(CopyWithCrLf(sz, sizeof sz, "a\nb\r\nc\n"), "a\r\nb\r\nc\r\n");
+    EXPECT_STREQ(CopyWithCrLf(sz, sizeof sz, ""), "");
+    EXPECT_STREQ(CopyWithCrLf(sz, 5, "abc\nd"), "abc"); // no half line end
+    EXPECT_STREQ(CopyWithCrLf(sz, 6, "abc\nd"), "abc\r\n");
+    EXPECT_STREQ(CopyWithCrLf(sz, 4, "abcdef"), "abc");
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -220,4 +221,27 @@ TEST(ProfileBatch, WorkBufferTooSmallFails)
 {
     std::vector<ProfileSetting> v = BatchSettings();
     EXPECT_EQ(Batched("", v, 64), "failed");
+TEST(ProfileKeys, FirstSectionInFileOrder)
+{
+    const std::string file = "top=1\r\n[Install] ; note\r\nInstallType=Single\r\n\r\n; a note\r\n"
+                             "FaxId=1\r\nNoEquals\r\n=value\r\n FaxId =2\r\n[Other]\r\nX=1\r\n"
+                             "[install]\r\nLate=1\r\n";
+    MemoryTextSource src(file.data(), file.size());
+    char szKeys[256];
+    ASSERT_EQ(ProfileListKeys(src, "INSTALL", szKeys, sizeof szKeys), 6);
+    std::vector<std::string> keys;
+    for (const char *p = szKeys; *p; p += strlen(p) + 1)
+        keys.push_back(p);
+    EXPECT_EQ(keys, (std::vector<std::string>{"InstallType", "; a note", "FaxId", "NoEquals", "=",
+                                              " FaxId "}));
+
+    MemoryTextSource none(file.data(), file.size());
+    EXPECT_EQ(ProfileListKeys(none, "Missing", szKeys, sizeof szKeys), 0);
+    EXPECT_EQ(szKeys[0], '\0');
+
+    // Keys that do not all fit: those that do, and -1.
+    MemoryTextSource small(file.data(), file.size());
+    ASSERT_EQ(ProfileListKeys(small, "Install", szKeys, 20), -1);
+    EXPECT_STREQ(szKeys, "InstallType");
+    EXPECT_EQ(szKeys[strlen(szKeys) + 1], '\0');
 }

@@ -4,6 +4,7 @@ add_library(winebench STATIC ${CMAKE_SOURCE_DIR}/tests/wine/lib/windriver.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/inproc.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/bench.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/installdriver.cpp
+                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/installcheck.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/modemctl.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/formserver.cpp)
 target_include_directories(winebench PUBLIC ${CMAKE_SOURCE_DIR}/tests/wine/lib)
@@ -12,6 +13,9 @@ target_link_libraries(winebench PUBLIC gtest vlmlib winspool advapi32 ws2_32)
 target_compile_definitions(winebench PUBLIC WINVER=0x0601 _WIN32_WINNT=0x0601)
 # The payload sources, for byte-for-byte checks (Wine's drive Z: is /).
 target_compile_definitions(winebench PUBLIC "VLM_TEST_PAYLOAD_DIR=\"Z:${VLM_PAYLOAD_DIR}\"")
+# The shipped example answer file.
+target_compile_definitions(winebench PUBLIC
+  "VLM_TEST_RESOURCES_DIR=\"Z:${CMAKE_SOURCE_DIR}/resources\"")
 
 # Probes that show the installer's own dialogs or write its payload carry its
 # resources, payload included.

@@ -214,6 +214,30 @@ std::string RunAndCapture(const std::string &exe, const std::string &args, DWORD
     return out;
 }
 
+std::vector<DWORD> ProcessesNamed(const char *pszExe)
+{
+    std::vector<DWORD> pids;
+    HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (hSnap == INVALID_HANDLE_VALUE)
+        return pids;
+    PROCESSENTRY32 pe = {};
+    pe.dwSize = sizeof pe;
+    for (BOOL b = Process32First(hSnap, &pe); b; b = Process32Next(hSnap, &pe))
+        if (!lstrcmpiA(pe.szExeFile, pszExe))
+            pids.push_back(pe.th32ProcessID);
+    CloseHandle(hSnap);
+    return pids;
+}
+
+void WaitUntilNoneRuns(const char *pszExe)
+{
+    for (DWORD dwPid : ProcessesNamed(pszExe))
+        if (HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, dwPid)) {
+            WaitForSingleObject(h, INFINITE);
+            CloseHandle(h);
+        }
+}
+
 bool FileExists(const std::string &path)
 {
     DWORD dwAttr = GetFileAttributesA(path.c_str());

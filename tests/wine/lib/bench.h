@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // Folder of the test programs and of the vlminst.exe under test.
 std::string BinDir();
@@ -53,6 +54,11 @@ Process StartProcess(const std::string &exe, const std::string &args,
 // Runs a console program to its end and returns its standard output.
 std::string RunAndCapture(const std::string &exe, const std::string &args,
                           DWORD dwTimeoutMs = 15000);
+
+// Processes of the prefix by program file name ("vlmr.exe").
+std::vector<DWORD> ProcessesNamed(const char *pszExe);
+// Waits, without a time limit, until no process of that name runs.
+void WaitUntilNoneRuns(const char *pszExe);
 
 bool FileExists(const std::string &path);
 bool FolderExists(const std::string &path);

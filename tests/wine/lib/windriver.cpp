@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "bench.h"
+
 namespace
 {
 
@@ -264,4 +266,72 @@ int CloseWindowsTitled(const std::string &part)
     for (HWND hWnd : args.found)
         PostMessageA(hWnd, WM_CLOSE, 0, 0);
     return int(args.found.size());
+}
+
+namespace
+{
+
+constexpr int INSTALL_BAR_ID = 1075; // dialog 210's progress bar
+
+struct WatchScan {
+    std::set<DWORD> pids;
+    std::set<std::string> seen;
+};
+
+BOOL CALLBACK WatchProc(HWND hWnd, LPARAM lParam)
+{
+    auto *pScan = reinterpret_cast<WatchScan *>(lParam);
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    if (!IsWindowVisible(hWnd) || !pScan->pids.count(dwPid))
+        return TRUE;
+    char szTitle[256] = "", szClass[64] = "";
+    GetWindowTextA(hWnd, szTitle, sizeof szTitle);
+    GetClassNameA(hWnd, szClass, sizeof szClass);
+    std::string what = szTitle;
+    if (strcmp(szClass, "#32770") != 0)
+        what += std::string(" {") + szClass + "}";
+    else if (GetDlgItem(hWnd, INSTALL_BAR_ID))
+        what += " [install run]";
+    else if (GetDlgItem(hWnd, MESSAGE_BOX_TEXT_ID))
+        what += " [message box]";
+    pScan->seen.insert(what);
+    return TRUE;
+}
+
+} // namespace
+
+WindowWatch::WindowWatch(const char *pszExe) : m_exe(pszExe), m_thread([this] { Run(); }) {}
+
+WindowWatch::~WindowWatch()
+{
+    Stop();
+}
+
+std::string WindowWatch::Stop()
+{
+    m_bStop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string text;
+    for (const std::string &item : m_seen)
+        text += "[" + item + "] ";
+    return text;
+}
+
+void WindowWatch::Run()
+{
+    while (!m_bStop) {
+        WatchScan scan;
+        for (DWORD dwPid : ProcessesNamed(m_exe.c_str()))
+            scan.pids.insert(dwPid);
+        if (!scan.pids.empty())
+            EnumWindows(WatchProc, reinterpret_cast<LPARAM>(&scan));
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_seen.insert(scan.seen.begin(), scan.seen.end());
+        }
+        Sleep(2);
+    }
 }

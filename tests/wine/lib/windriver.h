@@ -5,8 +5,12 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 struct DriverError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -65,3 +69,27 @@ HWND FindDialogAnyState(DWORD dwPid, const std::string &title);
 // Posts WM_CLOSE to every visible top-level window whose title contains the
 // text (viewers the program under test opened); returns how many.
 int CloseWindowsTitled(const std::string &part);
+
+// Records every visible top-level window of the processes of a program
+// ("vlminst.exe") from its making until Stop: the title, and the class when
+// it is no dialog; " [install run]" marks a dialog with the install run's
+// progress bar, " [message box]" a message box. It polls: a window that
+// shows for less than a few milliseconds may be missed.
+class WindowWatch
+{
+  public:
+    explicit WindowWatch(const char *pszExe = "vlminst.exe");
+    ~WindowWatch();
+    WindowWatch(const WindowWatch &) = delete;
+    WindowWatch &operator=(const WindowWatch &) = delete;
+    // The windows seen, each in square brackets followed by a blank.
+    std::string Stop();
+
+  private:
+    void Run();
+    std::string m_exe;
+    std::atomic<bool> m_bStop{false};
+    std::mutex m_mutex;
+    std::set<std::string> m_seen;
+    std::thread m_thread;
+};

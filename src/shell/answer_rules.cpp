@@ -1,0 +1,415 @@
+// The answer file's keys and the checks of their values.
+#include "answer_rules.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "../common/product.h"
+#include "../common/strutil.h"
+#include "../pages/modem_catalogue.h"
+
+namespace
+{
+
+const char *const s_apszKeys[ANSWER_KEYS] = {
+    "InstallType", "Platform",      "Workstation",     "DateFormat", "TimeFormat",
+    "ServerDrive", "SenderName",    "FaxId",           "Modem",      "ModemName",
+    "FlowControl", "ClassOverride", "WaitForDialTone", "SendMethod", "Restart"};
+
+constexpr unsigned LARGEST_PORT = 255; // the stored port number is one byte
+constexpr size_t SENDER_NAME_MAX = 31;
+constexpr size_t FAX_ID_MAX = 20;
+
+// One word of a value and the number it stands for.
+struct Word {
+    const char *pszText;
+    int nValue;
+};
+
+const Word s_aInstallTypes[] = {{"Single", 1}, {"Multiple", 0}};
+const Word s_aPlatforms[] = {{"Detected", PlatformDetected}, {"Win95", PlatformWin95},
+                             {"WinNT3", PlatformWinNT3},     {"WinNT4", PlatformWinNT4},
+                             {"Win2000", PlatformWin2000},   {"WinVista", PlatformWinVista}};
+const Word s_aDateFormats[] = {{"USA", 1}, {"UK", 2}, {"WORLD", 3}};
+const Word s_aTimeFormats[] = {{"AmPm", 1}, {"24Hour", 2}};
+const Word s_aFlowControls[] = {{"RtsCts", 1}, {"XonXoff", 2}};
+const Word s_aClasses[] = {{"Dynamic", 0}, {"Class1", 1}, {"Class2", 2}, {"Class2.0", 3}};
+const Word s_aYesNo[] = {{"Yes", 1}, {"No", 0}};
+const Word s_aSendMethods[] = {{"Modem", 0}, {"Internet", 1}};
+const Word s_aRestarts[] = {
+    {"Never", RestartNever}, {"IfNeeded", RestartIfNeeded}, {"Always", RestartAlways}};
+
+class Checker
+{
+  public:
+    Checker(const AnswerTexts &texts, Answers *pAnswers, AnswerProblem *pProblem)
+        : m_texts(texts), m_a(*pAnswers), m_problem(*pProblem)
+    {
+    }
+
+    bool Keys(const char *pszKeys, int nKeys);
+    bool Values(unsigned long dwDriveMask);
+    bool Combinations();
+
+  private:
+    bool Problem(int nKey, const char *pszFormat, ...) VLM_PRINTF(3, 4);
+    bool ProblemAt(const char *pszKey, const char *pszFormat, va_list args);
+    const char *Text(int nKey) const { return m_texts.aszValue[nKey]; }
+    template <size_t N> bool Pick(int nKey, const Word (&aWords)[N], int *pnValue);
+    bool Platform();
+    bool Workstation();
+    bool ServerDrive(unsigned long dwDriveMask);
+    bool SenderName();
+    bool FaxId();
+    bool Modem();
+    bool ModemName();
+
+    const AnswerTexts &m_texts;
+    Answers &m_a;
+    AnswerProblem &m_problem;
+};
+
+bool Checker::ProblemAt(const char *pszKey, const char *pszFormat, va_list args)
+{
+    StrCopyN(m_problem.szKey, pszKey, sizeof m_problem.szKey);
+    FormatV(m_problem.szText, sizeof m_problem.szText, pszFormat, args);
+    return false;
+}
+
+bool Checker::Problem(int nKey, const char *pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    ProblemAt(nKey >= 0 ? s_apszKeys[nKey] : "", pszFormat, args);
+    va_end(args);
+    return false;
+}
+
+// A value must be one of the words; names the words when it is not.
+template <size_t N> bool Checker::Pick(int nKey, const Word (&aWords)[N], int *pnValue)
+{
+    for (const Word &w : aWords)
+        if (StrEqualNoCase(Text(nKey), w.pszText)) {
+            *pnValue = w.nValue;
+            return true;
+        }
+    char szWords[256] = "";
+    for (size_t i = 0; i < N; i++) {
+        StrCatN(szWords, i == 0 ? "" : i + 1 == N ? " or " : ", ", sizeof szWords);
+        StrCatN(szWords, aWords[i].pszText, sizeof szWords);
+    }
+    return Problem(nKey, "\"%s\" is not a value of this key; it takes %s", Text(nKey), szWords);
+}
+
+bool Checker::Keys(const char *pszKeys, int nKeys)
+{
+    if (nKeys < 0)
+        return Problem(-1, "section [%s] holds more lines than an answer file needs",
+                       ANSWER_SECTION);
+    int nGiven = 0;
+    for (const char *pszKey = pszKeys; *pszKey; pszKey += strlen(pszKey) + 1) {
+        if (IsAnswerNote(pszKey))
+            continue;
+        if (!strcmp(pszKey, "="))
+            return Problem(-1, "section [%s] holds a line that begins with \"=\" and names no key",
+                           ANSWER_SECTION);
+        int nKey = FindAnswerKey(pszKey);
+        if (nKey < 0) {
+            char szTrimmed[ANSWER_TEXT];
+            const char *psz = pszKey;
+            while (*psz == ' ' || *psz == '\t')
+                psz++;
+            StrCopyN(szTrimmed, psz, sizeof szTrimmed);
+            TrimEnd(szTrimmed);
+            int nNear = FindAnswerKey(szTrimmed);
+            if (nNear >= 0) {
+                StrCopyN(m_problem.szKey, pszKey, sizeof m_problem.szKey);
+                FormatN(m_problem.szText, sizeof m_problem.szText,
+                        "blanks around a key are part of its name: write %s= without them",
+                        s_apszKeys[nNear]);
+                return false;
+            }
+            StrCopyN(m_problem.szKey, pszKey, sizeof m_problem.szKey);
+            char szKnown[256] = "";
+            for (int i = 0; i < ANSWER_KEYS; i++) {
+                StrCatN(szKnown, i ? ", " : "", sizeof szKnown);
+                StrCatN(szKnown, s_apszKeys[i], sizeof szKnown);
+            }
+            FormatN(m_problem.szText, sizeof m_problem.szText,
+                    "no such key; the keys of [%s] are %s (a line that begins with \";\" is a "
+                    "note)",
+                    ANSWER_SECTION, szKnown);
+            return false;
+        }
+        if (m_a.abGiven[nKey])
+            return Problem(nKey, "given twice; each key may be given once");
+        m_a.abGiven[nKey] = true;
+        nGiven++;
+    }
+    if (nGiven == 0)
+        return Problem(-1, "the file has no section [%s], or the section holds no key",
+                       ANSWER_SECTION);
+    for (int nKey : {AnsInstallType, AnsSenderName, AnsFaxId})
+        if (!m_a.abGiven[nKey])
+            return Problem(nKey, "missing; every answer file names it");
+    for (int nKey = 0; nKey < ANSWER_KEYS; nKey++)
+        if (m_a.abGiven[nKey] && !Text(nKey)[0])
+            return Problem(nKey, "has no value");
+    return true;
+}
+
+bool Checker::Platform()
+{
+    static const char NOTICE_32BIT[] =
+        PRODUCT_NAME " is a 32bit program and will only work on 32bit Windows Oporating Systems.";
+    if (StrEqualNoCase(Text(AnsPlatform), "Win310") || StrEqualNoCase(Text(AnsPlatform), "Win311"))
+        return Problem(AnsPlatform, "%s", NOTICE_32BIT);
+    return Pick(AnsPlatform, s_aPlatforms, &m_a.nPlatform);
+}
+
+bool Checker::Workstation()
+{
+    const char *psz = Text(AnsWorkstation);
+    if (psz[0] >= '1' && psz[0] < char('1' + ANSWER_WORKSTATIONS) && !psz[1]) {
+        m_a.nWorkstation = psz[0] - '0';
+        return true;
+    }
+    return Problem(AnsWorkstation,
+                   "\"%s\" is not a number the workstation page offers; it takes 1 to %d", psz,
+                   ANSWER_WORKSTATIONS);
+}
+
+bool Checker::ServerDrive(unsigned long dwDriveMask)
+{
+    const char *psz = Text(AnsServerDrive);
+    char cDrive = AsciiUpper(psz[0]);
+    if (cDrive < 'A' || cDrive > 'Z' || psz[1] != ':' || psz[2])
+        return Problem(AnsServerDrive,
+                       "\"%s\" is no drive; write the drive letter and a colon, such as M:", psz);
+    if (!(dwDriveMask & (1UL << (cDrive - 'A'))))
+        return Problem(AnsServerDrive, "drive %c: does not exist on this computer", cDrive);
+    m_a.cServerDrive = cDrive;
+    return true;
+}
+
+// The sender page cuts a longer name without a word; here it is refused, so
+// that no answer is changed on the way.
+bool Checker::SenderName()
+{
+    size_t nLength = strlen(Text(AnsSenderName));
+    if (nLength > SENDER_NAME_MAX)
+        return Problem(AnsSenderName, "\"%s\" has %u characters; the sender name takes at most %u",
+                       Text(AnsSenderName), unsigned(nLength), unsigned(SENDER_NAME_MAX));
+    StrCopyN(m_a.szSenderName, Text(AnsSenderName), sizeof m_a.szSenderName);
+    return true;
+}
+
+// Digits only: the modem stores the fax ID, and other characters make some
+// modems malfunction.
+bool Checker::FaxId()
+{
+    const char *psz = Text(AnsFaxId);
+    if (psz[0] == ' ')
+        return Problem(AnsFaxId, "The [Phone Number for Fax] [Your Modem ID] field can not begin "
+                                 "with a space.");
+    for (const char *p = psz; *p; p++)
+        if (*p < '0' || *p > '9')
+            return Problem(AnsFaxId,
+                           "\"%s\": [ %c ] is an invalid character; the fax ID takes the digits "
+                           "0 to 9 only",
+                           psz, *p);
+    if (strlen(psz) > FAX_ID_MAX)
+        return Problem(AnsFaxId, "\"%s\" has %u digits; the fax ID takes at most %u", psz,
+                       unsigned(strlen(psz)), unsigned(FAX_ID_MAX));
+    StrCopyN(m_a.szFaxId, psz, sizeof m_a.szFaxId);
+    return true;
+}
+
+bool Checker::Modem()
+{
+    const char *psz = Text(AnsModem);
+    if (StrEqualNoCase(psz, "None")) {
+        m_a.nModem = ModemNone;
+        return true;
+    }
+    if (StrEqualNoCase(psz, "Search")) {
+        m_a.nModem = ModemSearch;
+        return true;
+    }
+    unsigned nPort = 0;
+    bool bPort = StrStartsNoCase(psz, "COM") && psz[3] >= '1' && psz[3] <= '9';
+    for (const char *p = psz + 3; bPort && *p; p++) {
+        bPort = *p >= '0' && *p <= '9' && nPort < 1000;
+        nPort = nPort * 10 + unsigned(*p - '0');
+    }
+    if (bPort && nPort == LARGEST_PORT + 1)
+        return Problem(AnsModem,
+                       "COM%u can not be used by %s. Please select a port from COM1 to COM%u.",
+                       nPort, PRODUCT_NAME, LARGEST_PORT);
+    if (!bPort || nPort > LARGEST_PORT)
+        return Problem(AnsModem,
+                       "\"%s\" is not a value of this key; it takes None, Search or a port from "
+                       "COM1 to COM%u",
+                       psz, LARGEST_PORT);
+    m_a.nModem = ModemOnPort;
+    m_a.nComPort = nPort;
+    return true;
+}
+
+bool Checker::ModemName()
+{
+    m_a.nModemIndex = FindModemCatalogueName(Text(AnsModemName));
+    if (m_a.nModemIndex < 0)
+        return Problem(AnsModemName,
+                       "\"%s\" is no entry of the modem list (names are compared exactly, letter "
+                       "case and blanks included)",
+                       Text(AnsModemName));
+    return true;
+}
+
+bool Checker::Values(unsigned long dwDriveMask)
+{
+    int nValue = 0;
+    if (!Pick(AnsInstallType, s_aInstallTypes, &m_a.bSingleComputer))
+        return false;
+    if (m_a.abGiven[AnsPlatform] && !Platform())
+        return false;
+    if (m_a.abGiven[AnsWorkstation] && !Workstation())
+        return false;
+    if (m_a.abGiven[AnsDateFormat]) {
+        if (!Pick(AnsDateFormat, s_aDateFormats, &nValue))
+            return false;
+        m_a.byDateFormat = uint8_t(nValue);
+    }
+    if (m_a.abGiven[AnsTimeFormat]) {
+        if (!Pick(AnsTimeFormat, s_aTimeFormats, &nValue))
+            return false;
+        m_a.byTimeFormat = uint8_t(nValue);
+    }
+    if (m_a.abGiven[AnsServerDrive] && !ServerDrive(dwDriveMask))
+        return false;
+    if (!SenderName() || !FaxId())
+        return false;
+    if (m_a.abGiven[AnsModem] && !Modem())
+        return false;
+    if (m_a.abGiven[AnsModemName] && !ModemName())
+        return false;
+    if (m_a.abGiven[AnsFlowControl]) {
+        if (!Pick(AnsFlowControl, s_aFlowControls, &nValue))
+            return false;
+        m_a.wFlowControl = uint16_t(nValue);
+    }
+    if (m_a.abGiven[AnsClassOverride]) {
+        if (!Pick(AnsClassOverride, s_aClasses, &nValue))
+            return false;
+        m_a.wClassOverRide = uint16_t(nValue);
+    }
+    if (m_a.abGiven[AnsWaitForDialTone]) {
+        if (!Pick(AnsWaitForDialTone, s_aYesNo, &nValue))
+            return false;
+        m_a.byWaitForDialTone = uint8_t(nValue);
+    }
+    if (m_a.abGiven[AnsSendMethod] && !Pick(AnsSendMethod, s_aSendMethods, &m_a.bSendFaxByInternet))
+        return false;
+    if (m_a.abGiven[AnsRestart] && !Pick(AnsRestart, s_aRestarts, &m_a.nRestart))
+        return false;
+    return true;
+}
+
+// Answers that each pass but that no path through the wizard gives together.
+bool Checker::Combinations()
+{
+    if (m_a.bSingleComputer && m_a.nWorkstation != 1)
+        return Problem(AnsWorkstation, "a single-computer installation is workstation 1; "
+                                       "InstallType=Multiple installs other workstations");
+    if (m_a.bSingleComputer && m_a.bSendFaxByInternet)
+        return Problem(AnsSendMethod, "a single-computer installation sends faxes by modem; "
+                                      "InstallType=Multiple offers the choice");
+    if (m_a.nWorkstation != 1) {
+        for (int nKey :
+             {AnsModem, AnsModemName, AnsFlowControl, AnsClassOverride, AnsWaitForDialTone})
+            if (m_a.abGiven[nKey])
+                return Problem(nKey,
+                               "only workstation 1 has a modem; leave this key out for "
+                               "workstation %d",
+                               m_a.nWorkstation);
+        return true;
+    }
+    if (!m_a.abGiven[AnsModem])
+        return Problem(AnsModem, "missing; workstation 1 takes None, Search or a COM port");
+    if (m_a.nModem == ModemOnPort && !m_a.abGiven[AnsModemName])
+        return Problem(AnsModemName,
+                       "missing; Modem=COM%u takes the name of its entry of the modem list",
+                       m_a.nComPort);
+    if (m_a.nModem != ModemOnPort && m_a.abGiven[AnsModemName])
+        return Problem(AnsModemName, "goes with Modem=COM1 to COM%u only; Modem=%s names no entry",
+                       LARGEST_PORT, Text(AnsModem));
+    return true;
+}
+
+} // namespace
+
+const char *AnswerKeyName(int nKey)
+{
+    return nKey >= 0 && nKey < ANSWER_KEYS ? s_apszKeys[nKey] : "";
+}
+
+int FindAnswerKey(const char *pszName)
+{
+    for (int i = 0; i < ANSWER_KEYS; i++)
+        if (StrEqualNoCase(pszName, s_apszKeys[i]))
+            return i;
+    return -1;
+}
+
+bool IsAnswerNote(const char *pszKey)
+{
+    return pszKey && pszKey[0] == ';';
+}
+
+bool CheckAnswers(const char *pszKeys, int nKeys, const AnswerTexts &texts,
+                  unsigned long dwDriveMask, Answers *pAnswers, AnswerProblem *pProblem)
+{
+    *pAnswers = Answers();
+    *pProblem = AnswerProblem();
+    Checker checker(texts, pAnswers, pProblem);
+    return checker.Keys(pszKeys ? pszKeys : "", nKeys) && checker.Values(dwDriveMask) &&
+           checker.Combinations();
+}
+
+int FormatAnswerProblem(char *pszBuf, size_t nCapacity, const char *pszFile,
+                        const AnswerProblem &problem)
+{
+    if (problem.szKey[0])
+        return FormatN(pszBuf, nCapacity,
+                       "The answer file\n%s\ncan not be used.\n\nKey %s of section [%s]: %s\n\n"
+                       "Nothing has been installed.",
+                       pszFile, problem.szKey, ANSWER_SECTION, problem.szText);
+    return FormatN(pszBuf, nCapacity,
+                   "The answer file\n%s\ncan not be used: %s\n\nNothing has been installed.",
+                   pszFile, problem.szText);
+}
+
+const char *PlatformAnswerName(int nPlatform)
+{
+    for (const Word &w : s_aPlatforms)
+        if (w.nValue == nPlatform)
+            return w.pszText;
+    return "";
+}
+
+const char *RestartPolicyName(int nRestart)
+{
+    for (const Word &w : s_aRestarts)
+        if (w.nValue == nRestart)
+            return w.pszText;
+    return "";
+}
+
+int FindModemCatalogueName(const char *pszName)
+{
+    for (int i = 0; i < MODEM_CATALOGUE_SIZE; i++)
+        if (pszName && !strcmp(ModemCatalogueName(i), pszName))
+            return i;
+    return -1;
+}
