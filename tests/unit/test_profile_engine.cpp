@@ -221,6 +221,8 @@ TEST(ProfileBatch, WorkBufferTooSmallFails)
 {
     std::vector<ProfileSetting> v = BatchSettings();
     EXPECT_EQ(Batched("", v, 64), "failed");
+}
+
 TEST(ProfileKeys, FirstSectionInFileOrder)
 {
     const std::string file = "top=1\r\n[Install] ; note\r\nInstallType=Single\r\n\r\n; a note\r\n"
