@@ -54,7 +54,7 @@ TEST_F(Cycle, InstallThenUninstallFromTheEntry)
     ExpectInstalled("Cycle Test", "5550100");
 
     // The uninstall, from the entry, while the application still runs.
-    ASSERT_TRUE(AddTestPrinter(XP_PRINTER));
+    ASSERT_TRUE(AddTestPrinter(XpPrinter()));
     std::string uninstall = EntryText("UninstallString");
     std::string exe = uninstall.substr(1, uninstall.find('"', 1) - 1);
     Process p = StartProcess(exe, "UnInstall", "C:\\");

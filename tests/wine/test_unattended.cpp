@@ -107,7 +107,7 @@ std::vector<std::string> Snapshot()
         lines.push_back(std::string("entry ") + pszValue + "=" + EntryText(pszValue));
     std::string value = "<none>";
     ReadRegString(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Devices",
-                  XP_PRINTER, &value);
+                  XpPrinter(), &value);
     lines.push_back("devices=" + value);
     char szWinIni[MAX_PATH];
     GetWindowsDirectoryA(szWinIni, sizeof szWinIni);
@@ -164,8 +164,8 @@ TEST_F(Unattended, SilentExampleThenQuietUninstall)
     for (const std::string &decision : std::vector<std::string>{
              "Answer file: InstallType=Single: single-computer installation",
              "Answer file: Platform=Detected: platform 7",
-             "Answer file: byWinType 7: printer [" + XP_PRINTER + "], driver stem " +
-                 XP_DRIVER_STEM,
+             "Answer file: byWinType 7: printer [" + XpPrinter() + "], driver stem " +
+                 XpDriverStem(),
              "Answer file: Workstation=1, DateFormat=USA, TimeFormat=AmPm",
              "Answer file: SenderName=Example Company, FaxId=5550100", "Looking for modems start",
              "Answer file: Modem=Search: no modem found",
@@ -177,7 +177,7 @@ TEST_F(Unattended, SilentExampleThenQuietUninstall)
 
     // The quiet uninstall while the fax application runs: its notice goes
     // to the log, and the first process ends with the result.
-    ASSERT_TRUE(AddTestPrinter(XP_PRINTER));
+    ASSERT_TRUE(AddTestPrinter(XpPrinter()));
     std::string quiet = EntryText("QuietUninstallString");
     std::string exe = quiet.substr(1, quiet.find('"', 1) - 1);
     Process p = StartProcess(exe, quiet.substr(quiet.find('"', 1) + 2), "C:\\");

@@ -817,3 +817,20 @@ TEST_F(Wizard, GroupThatCannotBeMadeIsReported)
     CloseStartedApplication();
     DeleteFileA(blocker.c_str());
 }
+
+// Yes to the restart question: the restart is asked for and the fax
+// application is not started. Only the 64-bit test build stops at that call
+// (it logs the request instead); the shipped 32-bit program would restart
+// Windows, so the 32-bit kinds leave this case out.
+TEST_F(Wizard, YesToTheRestartQuestionRestarts)
+{
+    Process p = StartWizard();
+    FillSenderAndNext(SingleToSender(p), "Restart Test", "5550196");
+    std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDYES, 180000);
+    EXPECT_EQ(question.substr(0, 41), "To create the [Quandermill Print to Fax],");
+    EXPECT_EQ(p.WaitExit(30000), 0u);
+    EXPECT_NE(ReadFileBytes(LOG).find("RebootComputer: restart requested"), std::string::npos);
+    // The installer has ended, so a start it made would be running now.
+    EXPECT_TRUE(WaitProgramGone("vlmr.exe", 0));
+    EXPECT_FALSE(FileExists(DIR + "\\started.log"));
+}

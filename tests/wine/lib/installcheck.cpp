@@ -90,13 +90,15 @@ void Check(const Expected &e)
 
 } // namespace
 
-#ifdef _WIN64
-const std::string XP_PRINTER = "Quandermill amd64 Fax";
-const std::string XP_DRIVER_STEM = "amd64fax";
-#else
-const std::string XP_PRINTER = "Quandermill NT Print to Fax";
-const std::string XP_DRIVER_STEM = "kx_pn_nt";
-#endif
+std::string XpPrinter()
+{
+    return Windows64() ? "Quandermill amd64 Fax" : "Quandermill NT Print to Fax";
+}
+
+std::string XpDriverStem()
+{
+    return Windows64() ? "amd64fax" : "kx_pn_nt";
+}
 
 std::string ShellPath(int nFolder)
 {
@@ -154,11 +156,11 @@ std::vector<Expected> InstalledResults(const std::string &senderName, const std:
         {Expected::NoFolder, PORT, "", ""},
         // WIN.INI as Wine keeps it: devices and PrinterPorts in the
         // registry, the rest in the file.
-        {Expected::DevicesValue, "", XP_PRINTER, XP_DRIVER_STEM + "," + PORT},
-        {Expected::PortsValue, "", XP_PRINTER, XP_DRIVER_STEM + "," + PORT + ",15,45"},
+        {Expected::DevicesValue, "", XpPrinter(), XpDriverStem() + "," + PORT},
+        {Expected::PortsValue, "", XpPrinter(), XpDriverStem() + "," + PORT + ",15,45"},
         {Expected::ProfileValue, "ports", PORT, ""},
-        {Expected::ProfileValue, XP_PRINTER + "," + PORT, "Paper Size", "1"},
-        {Expected::ProfileValue, XP_PRINTER + "," + PORT, "Orientation", "1"},
+        {Expected::ProfileValue, XpPrinter() + "," + PORT, "Paper Size", "1"},
+        {Expected::ProfileValue, XpPrinter() + "," + PORT, "Orientation", "1"},
         // Shortcuts, read back through the shell link object.
         {Expected::LinkTarget, ShellPath(FOLDER_DESKTOP) + "\\Velmora.lnk", "",
          DIR + "\\vlmr.exe|"},
@@ -209,7 +211,7 @@ void ExpectInstalled(const std::string &senderName, const std::string &faxId)
 void ExpectUninstalled()
 {
     EXPECT_FALSE(FolderExists(DIR));
-    EXPECT_FALSE(PrinterExists(XP_PRINTER));
+    EXPECT_FALSE(PrinterExists(XpPrinter()));
     EXPECT_FALSE(FileExists(ShellPath(FOLDER_DESKTOP) + "\\Velmora.lnk"));
     EXPECT_FALSE(FileExists(ShellPath(FOLDER_STARTUP) + "\\Velmora.lnk"));
     EXPECT_FALSE(FolderExists(ShellPath(FOLDER_PROGRAMS) + "\\Velmora"));

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-// The print-to-fax printer of Windows XP for the test programs' kind: a
-// 64-bit prefix's, or a 32-bit one's.
-extern const std::string XP_PRINTER;
-extern const std::string XP_DRIVER_STEM;
+// The print-to-fax printer of Windows XP and its driver stem, on the Windows
+// the prefix plays (64-bit: the amd64 one).
+std::string XpPrinter();
+std::string XpDriverStem();
 
 // One expected result: where to look, and what must be there.
 struct Expected {
