@@ -147,16 +147,8 @@ bool CServerPage::OnCommand(WORD wId, WORD wCode, HWND)
 
 void CServerPage::OnNext()
 {
-    InstallSettingsRecord &s = InstallSettings;
     ApplySelectedDrive();
-    if (!CreateServerFolders(m_hWnd)) {
-        s.nAutoNextResult = 2;
-        return;
-    }
-    if (s.bSingleComputer == 1)
-        s.nAutoNextResult = 1;
-    else
-        EndDialog(m_hWnd, IDOK);
+    EndPageStep(m_hWnd, CreateServerFolders(m_hWnd) != 0);
 }
 
 CServerPage s_serverPage;

@@ -86,14 +86,7 @@ void CWorkstationPage::OnNext()
                      : IsDlgButtonChecked(m_hWnd, I02_DATE_UK) ? 2
                                                                : 3;
     s.byTimeFormat = IsDlgButtonChecked(m_hWnd, I02_TIME_AMPM) ? 1 : 2;
-    if (!ApplyWorkstationChoices(m_hWnd)) {
-        s.nAutoNextResult = 2;
-        return;
-    }
-    if (s.bSingleComputer == 1)
-        s.nAutoNextResult = 1;
-    else
-        EndDialog(m_hWnd, IDOK);
+    EndPageStep(m_hWnd, ApplyWorkstationChoices(m_hWnd) != 0);
 }
 
 CWorkstationPage s_workstationPage;

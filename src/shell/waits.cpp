@@ -55,3 +55,14 @@ int WaitAutoNext()
         GuardedPumpWait(39);
     return InstallSettings.nAutoNextResult;
 }
+
+void EndPageStep(HWND hPage, bool bOk)
+{
+    InstallSettingsRecord &s = InstallSettings;
+    if (!bOk)
+        s.nAutoNextResult = 2;
+    else if (s.bSingleComputer == 1)
+        s.nAutoNextResult = 1;
+    else
+        EndDialog(hPage, IDOK);
+}
