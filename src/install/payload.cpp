@@ -66,18 +66,23 @@ namespace
 // pieces on a slow machine, large enough that the writes stay few.
 constexpr size_t DECODE_PIECE = 65536;
 
-// The packed bytes of a payload resource and what the build recorded of
-// them; false when the program lacks either.
-bool LockPayload(int nResId, const char *pszType, const void **ppData, DWORD *pdwSize,
-                 const PayloadSum **ppSum)
+// The packed bytes of a payload resource and what the build recorded of them.
+struct PackedResource {
+    const void *pData = nullptr;
+    DWORD dwSize = 0;
+    const PayloadSum *pSum = nullptr;
+};
+
+// False when the program lacks either.
+bool LockPayload(int nResId, const char *pszType, PackedResource &res)
 {
     HMODULE hModule = GetModuleHandleA(nullptr);
     HRSRC hRes = FindResourceA(hModule, MAKEINTRESOURCEA(nResId), pszType);
-    *pdwSize = hRes ? SizeofResource(hModule, hRes) : 0;
+    res.dwSize = hRes ? SizeofResource(hModule, hRes) : 0;
     HGLOBAL hData = hRes ? LoadResource(hModule, hRes) : nullptr;
-    *ppData = hData ? LockResource(hData) : nullptr;
-    *ppSum = FindPayloadSum(nResId);
-    return *pdwSize && *ppData && *ppSum && (*ppSum)->dwSize;
+    res.pData = hData ? LockResource(hData) : nullptr;
+    res.pSum = FindPayloadSum(nResId);
+    return res.dwSize && res.pData && res.pSum && res.pSum->dwSize;
 }
 
 // Where the decoded pieces go; false stops the decoding.
@@ -90,22 +95,15 @@ class PieceSink
     ~PieceSink() = default;
 };
 
-enum DecodeOutcome { OutcomeMissing, OutcomeDamaged, OutcomeRefused, OutcomeDone };
+enum DecodeOutcome { OutcomeDamaged, OutcomeRefused, OutcomeDone };
 
 // The one decoding loop: every piece goes to the sink in turn and the window
 // answers in between; OutcomeDone only when the whole resource proved its
 // recorded size and CRC.
-DecodeOutcome DecodeResource(int nResId, const char *pszType, PieceSink &sink,
-                             const char **ppszProblem)
+DecodeOutcome DecodeResource(const PackedResource &res, PieceSink &sink, const char **ppszProblem)
 {
-    *ppszProblem = "resource missing";
-    const void *pData = nullptr;
-    DWORD dwSize = 0;
-    const PayloadSum *pSum = nullptr;
-    if (!LockPayload(nResId, pszType, &pData, &dwSize, &pSum))
-        return OutcomeMissing;
     PayloadDecoder dec;
-    if (!PayloadDecodeBegin(dec, pData, dwSize, *pSum)) {
+    if (!PayloadDecodeBegin(dec, res.pData, res.dwSize, *res.pSum)) {
         *ppszProblem = dec.pszProblem;
         return OutcomeDamaged;
     }
@@ -185,10 +183,8 @@ class NullSink final : public PieceSink
 int WriteResourceToFile(int nResId, const char *pszPath, DWORD *pdwError)
 {
     *pdwError = ERROR_SUCCESS;
-    const void *pData = nullptr;
-    DWORD dwSize = 0;
-    const PayloadSum *pSum = nullptr;
-    if (!LockPayload(nResId, RT_RCDATA, &pData, &dwSize, &pSum)) {
+    PackedResource res;
+    if (!LockPayload(nResId, RT_RCDATA, res)) {
         *pdwError = ERROR_RESOURCE_DATA_NOT_FOUND;
         return 0;
     }
@@ -200,7 +196,7 @@ int WriteResourceToFile(int nResId, const char *pszPath, DWORD *pdwError)
     }
     FileSink sink(hFile);
     const char *pszProblem = "";
-    DecodeOutcome outcome = DecodeResource(nResId, RT_RCDATA, sink, &pszProblem);
+    DecodeOutcome outcome = DecodeResource(res, sink, &pszProblem);
     if (outcome == OutcomeRefused)
         *pdwError = sink.dwError;
     else if (outcome != OutcomeDone)
@@ -212,20 +208,22 @@ int WriteResourceToFile(int nResId, const char *pszPath, DWORD *pdwError)
 
 HBITMAP LoadPackedPicture(HDC hdc, int nResId)
 {
-    const PayloadSum *pSum = FindPayloadSum(nResId);
-    if (!pSum || pSum->dwSize < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
+    PackedResource res;
+    if (!LockPayload(nResId, RT_PACKED_PICTURE, res) ||
+        res.pSum->dwSize < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
         return nullptr;
-    unsigned char *pFile = static_cast<unsigned char *>(malloc(pSum->dwSize));
+    const DWORD dwFile = res.pSum->dwSize;
+    unsigned char *pFile = static_cast<unsigned char *>(malloc(dwFile));
     if (!pFile)
         return nullptr;
-    MemorySink sink(pFile, pSum->dwSize);
+    MemorySink sink(pFile, dwFile);
     const char *pszProblem = "";
     HBITMAP hBitmap = nullptr;
-    if (DecodeResource(nResId, RT_PACKED_PICTURE, sink, &pszProblem) == OutcomeDone) {
+    if (DecodeResource(res, sink, &pszProblem) == OutcomeDone) {
         // A .bmp file: its header says where the pixels start.
         const BITMAPFILEHEADER *pHeader = reinterpret_cast<const BITMAPFILEHEADER *>(pFile);
         const BITMAPINFO *pInfo = reinterpret_cast<const BITMAPINFO *>(pFile + sizeof *pHeader);
-        if (pHeader->bfOffBits < pSum->dwSize)
+        if (pHeader->bfOffBits < dwFile)
             hBitmap = CreateDIBitmap(hdc, &pInfo->bmiHeader, CBM_INIT, pFile + pHeader->bfOffBits,
                                      pInfo, DIB_RGB_COLORS);
     }
@@ -235,8 +233,13 @@ HBITMAP LoadPackedPicture(HDC hdc, int nResId)
 
 int CheckPayloadResource(int nResId, const char **ppszProblem)
 {
+    PackedResource res;
+    if (!LockPayload(nResId, RT_RCDATA, res)) {
+        *ppszProblem = "resource missing";
+        return 0;
+    }
     NullSink sink;
-    return DecodeResource(nResId, RT_RCDATA, sink, ppszProblem) == OutcomeDone;
+    return DecodeResource(res, sink, ppszProblem) == OutcomeDone;
 }
 
 namespace

@@ -142,6 +142,15 @@ std::string SingleWith(const std::string &lines)
            lines;
 }
 
+// A silent single-computer run from a fresh state with the given restart policy.
+Process StartWithRestartPolicy(const char *pszPolicy, const char *pszVersion)
+{
+    ResetState();
+    std::string answers =
+        WriteAnswers("policy.ini", SingleWith(std::string("Restart=") + pszPolicy + "\r\n"));
+    return StartFirstStage("/Answers=" + answers + " /Silent", pszVersion);
+}
+
 } // namespace
 
 // The shipped example, silently, by a relative name from its own folder; then
@@ -308,10 +317,7 @@ TEST_F(Unattended, RestartPoliciesThatDoNotRestart)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.pszVersion) + " " + c.pszPolicy);
-        ResetState();
-        std::string answers =
-            WriteAnswers("policy.ini", SingleWith(std::string("Restart=") + c.pszPolicy + "\r\n"));
-        Process first = StartFirstStage("/Answers=" + answers + " /Silent", c.pszVersion);
+        Process first = StartWithRestartPolicy(c.pszPolicy, c.pszVersion);
         EXPECT_EQ(first.WaitExit(NO_LIMIT), c.dwExit);
         WaitUntilNoneRuns("vlminst.exe");
         std::string log = Log();
@@ -342,10 +348,7 @@ TEST_F(Unattended, RestartPoliciesThatRestart)
     } cases[] = {{"winxp", "IfNeeded"}, {"winxp", "Always"}, {"win98", "Always"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.pszVersion) + " " + c.pszPolicy);
-        ResetState();
-        std::string answers =
-            WriteAnswers("policy.ini", SingleWith(std::string("Restart=") + c.pszPolicy + "\r\n"));
-        Process first = StartFirstStage("/Answers=" + answers + " /Silent", c.pszVersion);
+        Process first = StartWithRestartPolicy(c.pszPolicy, c.pszVersion);
         EXPECT_EQ(first.WaitExit(NO_LIMIT), 0u);
         WaitUntilNoneRuns("vlminst.exe");
         std::string log = Log();
