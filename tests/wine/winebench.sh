@@ -77,6 +77,10 @@ setup)
         WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d" "${wine[@]}" wineboot -i >/dev/null 2>&1
         wineserver -w
         "${wine[@]}" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+        # A crashing program prints its backtrace and ends, instead of leaving
+        # a "Program Error" dialog that later cases would take for their own.
+        "${wine[@]}" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+            >/dev/null 2>&1
         wineserver -w
         touch "$prefix/.bench-ready"
     fi
