@@ -34,6 +34,7 @@ set(VLM_WIN32_SOURCES
   src/shell/waits.cpp
   src/shell/msgbox.cpp
   src/shell/process.cpp
+  src/shell/onerun.cpp
   src/shell/dialog.cpp
   src/shell/mainwnd.cpp
   src/support/winsock_api.cpp

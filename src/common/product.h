@@ -8,3 +8,5 @@
 #define APP_EXE "vlmr.exe"
 #define APP_INI "vlmr.ini"
 #define INSTALL_CAPTION PRODUCT_NAME " Installation" // "Velmora Installation"
+// The entry in the current user's list of installed programs.
+#define UNINSTALL_ENTRY_KEY "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" PRODUCT_NAME

@@ -292,6 +292,15 @@ void LogReadProblem(const char *pszSection, const char *pszKey, const char *pszD
                     pszPath, pszWhat, pszPath, pszErr, pszReturned);
 }
 
+// The run counts the configuration file's failed writes (the keys are
+// missing) and does not end as complete with any.
+int CountConfigFailure(int nResult, const char *pszPath)
+{
+    if (!nResult && StrEqualNoCase(pszPath, InstallSettings.szProgramIni))
+        InstallSettings.nConfigWriteFailures++;
+    return nResult;
+}
+
 } // namespace
 
 unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
@@ -340,9 +349,24 @@ int My_GetPrivateProfileKeys(const char *pszSection, char *pszKeys, unsigned nSi
 {
     EnterProfile();
     int nKeys = 0;
-    if (FILE *fp = fopen(pszPath, "rt")) {
+    // Binary: in text mode the C library takes a Ctrl-Z for the end of the
+    // file, and the keys after it would go unlisted, unchecked.
+    if (FILE *fp = fopen(pszPath, "rb")) {
         FileSource src(fp);
         nKeys = ProfileListKeys(src, pszSection, pszKeys, nSize);
+        // A read error is no end of the file: the list would lack the rest.
+        if (ferror(fp)) {
+            char szErr[512];
+            ErrnoText(szErr, sizeof szErr);
+            WriteSessionLog(1, 1,
+                            "My_GetPrivateProfileKeys, version %s, error\r\n[%s]\r\n%s\r\n"
+                            "fgets(pszPath) could not read [%s] to its end.\r\n%s\r\nWe will "
+                            "return no keys.",
+                            PRODUCT_VERSION, OrNull(pszSection), pszPath, pszPath, szErr);
+            nKeys = PROFILE_KEYS_UNREAD;
+            if (nSize >= 2)
+                pszKeys[0] = pszKeys[1] = '\0';
+        }
         fclose(fp);
     } else {
         char szErr[512];
@@ -365,7 +389,7 @@ int My_WritePrivateProfileString(const char *pszSection, const char *pszKey, con
     ProfileSetting set = {pszSection, pszKey, pszValue};
     int nResult = WriteLocked(WriteContext{pszSection, pszKey, pszValue, pszPath}, &set, 1);
     bProfileBusy = 0;
-    return nResult;
+    return CountConfigFailure(nResult, pszPath);
 }
 
 // The log names the first key of the batch: its problems are the file's.
@@ -378,7 +402,7 @@ int My_WritePrivateProfileSettings(const ProfileSetting *aSettings, int nCount, 
     int nResult = WriteLocked(WriteContext{first.pszSection, first.pszKey, first.pszValue, pszPath},
                               aSettings, nCount);
     bProfileBusy = 0;
-    return nResult;
+    return CountConfigFailure(nResult, pszPath);
 }
 
 int32_t My_GetPrivateProfileInt(const char *pszSection, const char *pszKey, int32_t nDefault,

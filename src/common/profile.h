@@ -19,8 +19,10 @@ int My_WritePrivateProfileString(const char *pszSection, const char *pszKey, con
 // (then the file is as it was).
 int My_WritePrivateProfileSettings(const ProfileSetting *aSettings, int nCount,
                                    const char *pszPath);
-// The keys of a section as ProfileListKeys lists them; -1 when they do not
-// all fit, 0 when the file or the section is missing.
+// The keys of a section as ProfileListKeys lists them, from the file read
+// in binary; -1 when they do not all fit, PROFILE_KEYS_UNREAD when the file
+// could not be read to its end (the list is then empty), 0 when the file or
+// the section is missing.
 int My_GetPrivateProfileKeys(const char *pszSection, char *pszKeys, unsigned nSize,
                              const char *pszPath);
 int32_t My_GetPrivateProfileInt(const char *pszSection, const char *pszKey, int32_t nDefault,

@@ -50,6 +50,8 @@ bool ProfileFindValue(ProfileSource &src, const char *pszSection, const char *ps
 // with "=", whose key is empty, is listed as "=". Returns the number
 // of keys, or -1 when they do not all fit (the list then holds those that do).
 int ProfileListKeys(ProfileSource &src, const char *pszSection, char *pszKeys, size_t nCapacity);
+// What a key list reader gives when the file could not be read to its end.
+constexpr int PROFILE_KEYS_UNREAD = -2;
 
 // Copies the input to the sink, setting pszKey=pszValue in pszSection, or
 // dropping the whole section when key and value are both null. Returns the

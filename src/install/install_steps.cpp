@@ -5,9 +5,10 @@ InstallStep InstallStepOf(int nStep)
 {
     switch (nStep) {
     case 1:
-        return {StepPrinterDriver, true}; // fails only on the INF procedures' driver files
+        return {StepPrinterDriver, true}; // an unregistered driver, the INF procedures' files
     case 3:
-        return {StepSampleList, false};
+        // A list that cannot be made is skipped; one made but not written fails.
+        return {StepSampleList, true};
     case 4:
         return {StepPayload, false}; // the companion program is not essential
     case 5:

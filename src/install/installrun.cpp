@@ -103,24 +103,50 @@ void CInstallRunDlg::Prepare()
     My_WritePrivateProfileSettings(aFirst, sizeof aFirst / sizeof aFirst[0], s.szProgramIni);
 }
 
-// The sample fax-number list; a folder that cannot be written is not worth
-// a message here (step 8 reports it).
-void WriteSampleFaxList()
+// The sample fax-number list. A folder where it cannot be made is not worth
+// a message here (step 8 reports it); a list that was made but could not be
+// written in full is a damaged file: it is removed, and the step fails.
+int WriteSampleFaxList()
 {
     char szPath[MAX_PATH];
     JoinPath(szPath, sizeof szPath, InstallSettings.szFaxNumsDir, "sample.txt");
     int fd = _open(szPath, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
     if (fd < 0)
-        return;
+        return 1;
     char szText[512];
     int nLength = FormatN(szText, sizeof szText,
                           "\"%s\",\"%s\",\"%s\",\"%s\",\"Field 3\",\"Field 4\",\"Field 5\","
                           "\"Field 6\"\r\n%s\r\n",
                           MAKER_NAME, VLM_MAKER_FAX, VLM_MAKER_CONTACT, MAKER_NAME " Tech-support",
                           VLM_MAKER_FAX);
-    if (nLength > 0)
-        _write(fd, szText, unsigned(nLength));
-    _close(fd);
+    int nWritten = _write(fd, szText, unsigned(nLength));
+    // A write that takes fewer bytes has met a full disk.
+    DWORD dwError = nWritten < 0 ? GetLastError() : ERROR_DISK_FULL;
+    bool bClosed = _close(fd) == 0;
+    if (nWritten == nLength && bClosed)
+        return 1;
+    if (nWritten == nLength)
+        dwError = GetLastError();
+    char szErr[512];
+    FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
+    WriteSessionLog(1, 1,
+                    "Install run: [%s] was made but could not be written in full (%i of %i "
+                    "bytes); it is removed.\r\n%s",
+                    szPath, nWritten, nLength, szErr);
+    DeleteFileA(szPath);
+    return 0;
+}
+
+// Keys of the configuration file that could not be written (counted by the
+// configuration routines) leave an installation that is not complete.
+bool ConfigurationWritten(const char *pszWhen)
+{
+    const InstallSettingsRecord &s = InstallSettings;
+    if (s.nConfigWriteFailures == 0)
+        return true;
+    WriteSessionLog(1, 1, "Install run stopped %s: %i writes of [%s] failed", pszWhen,
+                    s.nConfigWriteFailures, s.szProgramIni);
+    return false;
 }
 
 bool RuntimeLibraryPresent()
@@ -151,8 +177,7 @@ int CInstallRunDlg::RunStep(int nStep)
     case StepRuntime:
         return RuntimeLibraryPresent() ? 1 : WriteStepPayload(nStep);
     case StepSampleList:
-        WriteSampleFaxList();
-        return 1;
+        return WriteSampleFaxList();
     default:
         return 1;
     }
@@ -175,6 +200,10 @@ void CInstallRunDlg::RunInstall()
     }
     SetPayloadWindow(m_hWnd);
     Prepare();
+    if (!ConfigurationWritten("before step 1")) {
+        Finish(IDCANCEL);
+        return;
+    }
     for (int nStep = 1; nStep <= INSTALL_STEPS; nStep++) {
         InstallStep step = InstallStepOf(nStep);
         if (step.work != StepNothing)
@@ -188,7 +217,7 @@ void CInstallRunDlg::RunInstall()
     SetRunDefaults();
     SetDefaultFilePaths();
     WriteConfigDefaults();
-    Finish(IDOK);
+    Finish(ConfigurationWritten("after step 33") ? IDOK : IDCANCEL);
 }
 
 CInstallRunDlg s_installRunDlg;

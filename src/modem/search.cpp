@@ -14,7 +14,8 @@
 #include "../shell/waits.h"
 
 constexpr unsigned LAST_COM_PORT = 256;
-constexpr int PROBE_POLLS = 500; // x 60 ms: about 30 s for one port
+constexpr int PROBE_POLLS = 500;        // x 60 ms: about 30 s for one port
+constexpr int PORT_RELEASE_POLLS = 167; // x 60 ms: about 10 s
 
 TesterSearch *NewTesterSearch()
 {
@@ -100,6 +101,90 @@ int TesterLogLineF(TesterSearch *pSearch, unsigned nGeneration, const char *pszF
 namespace
 {
 
+// The probes that searches of this process let go while they still held
+// their port. A later search probes such a port only once that probe has
+// closed it: where a port opens for one program at a time, the port would
+// otherwise read as in use by another program. Search threads add and
+// check entries under the lock; an entry goes when its thread has ended.
+class AbandonedProbes
+{
+  public:
+    // Lives as long as the process: a search thread let go may still ask.
+    AbandonedProbes() { InitializeCriticalSection(&m_cs); }
+    AbandonedProbes(const AbandonedProbes &) = delete;
+    AbandonedProbes &operator=(const AbandonedProbes &) = delete;
+
+    // Takes over the probe's thread handle.
+    void Add(unsigned nPort, HANDLE hThread)
+    {
+        EnterCriticalSection(&m_cs);
+        DropEnded();
+        Entry *pFree = nullptr;
+        for (Entry &e : m_aEntries)
+            if (!e.hThread)
+                pFree = &e;
+        if (pFree)
+            *pFree = {nPort, hThread};
+        LeaveCriticalSection(&m_cs);
+        // More stuck probes than places: this one is no longer waited for.
+        if (!pFree)
+            CloseHandle(hThread);
+    }
+    // Whether a probe let go still runs on the port.
+    bool Holds(unsigned nPort)
+    {
+        EnterCriticalSection(&m_cs);
+        DropEnded();
+        bool bHeld = false;
+        for (const Entry &e : m_aEntries)
+            bHeld = bHeld || (e.hThread && e.nPort == nPort);
+        LeaveCriticalSection(&m_cs);
+        return bHeld;
+    }
+
+  private:
+    struct Entry {
+        unsigned nPort;
+        HANDLE hThread;
+    };
+    void DropEnded()
+    {
+        for (Entry &e : m_aEntries)
+            if (e.hThread && WaitForSingleObject(e.hThread, 0) == WAIT_OBJECT_0) {
+                CloseHandle(e.hThread);
+                e = {0, nullptr};
+            }
+    }
+    CRITICAL_SECTION m_cs;
+    Entry m_aEntries[16] = {};
+};
+
+AbandonedProbes s_abandoned;
+
+// Waits while a probe that an earlier search let go still holds the port:
+// it closes the port at the end of its exchange, within about 2 s. One stuck
+// in a driver call may never do so: the wait ends after about 10 s (so that
+// the window, which gives a port 45 s, sees the port's own probe through),
+// and at once on Stop Looking.
+void AwaitPortRelease(TesterSearch *pSearch, unsigned nPort)
+{
+    if (!s_abandoned.Holds(nPort))
+        return;
+    TesterLogLineF(pSearch, 0,
+                   "COM%u is still held by the probe of the last search: waiting until it lets "
+                   "the port go.",
+                   nPort);
+    for (int nPolls = 0; s_abandoned.Holds(nPort); nPolls++) {
+        if (pSearch->bAbort.load() == 1)
+            return;
+        if (nPolls >= PORT_RELEASE_POLLS) {
+            TesterLogLineF(pSearch, 0, "COM%u is still held; it is probed all the same.", nPort);
+            return;
+        }
+        PumpWait(60);
+    }
+}
+
 // "Wed Jun 30 21:49:08 1993": the C library's standard form, without its LF.
 void NowText(char *pszBuf, size_t nCapacity)
 {
@@ -158,7 +243,7 @@ void ProbeOnePort(TesterSearch *pSearch, unsigned nPort)
     EnterCriticalSection(&pSearch->csLog);
     pSearch->nProbeGeneration.fetch_add(1);
     LeaveCriticalSection(&pSearch->csLog);
-    CloseHandle(hThread);
+    s_abandoned.Add(nPort, hThread);
     pSearch->dwProbeThreadId.store(0);
     pSearch->hProbeThread = nullptr;
     pSearch->bModemFound = 0;
@@ -199,6 +284,9 @@ DWORD WINAPI FindModemThread(LPVOID pParam)
         pSearch->bModemFound = 0;
         pSearch->wInitIndex = 0;
         pSearch->nComPort.store(nPort);
+        AwaitPortRelease(pSearch, nPort);
+        if (pSearch->bAbort.load() == 1)
+            break;
         ProbeOnePort(pSearch, nPort);
         if (pSearch->bAbort.load() == 0 && pSearch->bModemFound == 1 && pSearch->bHasOwnerPage)
             ReportFoundModem(pSearch, nPort);

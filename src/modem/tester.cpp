@@ -20,8 +20,7 @@
 #include "search.h"
 
 constexpr int STALL_WAITS = 750; // x 60 ms without a new port: about 45 s
-// A stopped search ends at its next check, and the probe it let go after its
-// current exchange: about 3 s.
+// A stopped search ends at its next check: about 3 s at most.
 constexpr int LAST_SEARCH_WAITS = 50; // x 60 ms
 // Beyond the sender's longest run the window lets it go.
 constexpr DWORD SENDER_MARGIN_MS = 15000;
@@ -33,18 +32,15 @@ namespace
 // handle of its thread (GUI thread only).
 TesterSearch *s_pLastSearch = nullptr;
 
-// True when the last search's thread has ended. Waits up to about 3 s for it
-// and for the probes it abandoned; a probe stuck in a driver call is let go
-// (its port then reads as in use).
+// True when the last search's thread has ended; waits up to about 3 s for
+// it. The probes it let go may still run: the new search waits for each at
+// its port (search.h).
 bool LastSearchEnded()
 {
     TesterSearch *pLast = s_pLastSearch;
     if (!pLast)
         return true;
-    for (int nWaits = 0;; nWaits++) {
-        bool bEnded = WaitForSingleObject(pLast->hFindThread, 0) == WAIT_OBJECT_0;
-        if (bEnded && (pLast->nRefs.load() == 1 || nWaits >= LAST_SEARCH_WAITS))
-            break;
+    for (int nWaits = 0; WaitForSingleObject(pLast->hFindThread, 0) != WAIT_OBJECT_0; nWaits++) {
         if (nWaits >= LAST_SEARCH_WAITS)
             return false;
         PumpWait(60);

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "../common/sessionlog.h"
 #include "../install/payload.h"
 #include "../shell/settings.h"
 #include "driverreg.h"
@@ -58,8 +59,13 @@ int InstallPrinterDriverFiles(HWND hOwner)
     int nVariants = ChooseDriverVariants(s.byWinType, s.nWinBits, s.wCpuArch, aVariants, &bNtFiles);
     if (bNtFiles)
         WriteNtFiles();
-    // The variants never end the run; the user's Abort stops only its own.
+    // A driver that was not registered (the spooler named no driver folder,
+    // or the user stopped it) leaves no print-to-fax printer: the run fails.
     for (int i = 0; i < nVariants; i++)
-        RegisterPrinterDriver(aVariants[i], hOwner);
+        if (!RegisterPrinterDriver(aVariants[i], hOwner)) {
+            WriteSessionLog(1, 1, "InstallPrinterDriverFiles: the driver [%s] was not registered",
+                            DriverVariantOf(aVariants[i]).pszLabel);
+            return 0;
+        }
     return PatchPrinterInf(hOwner);
 }

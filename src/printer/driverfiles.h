@@ -4,5 +4,6 @@
 #include <windows.h>
 
 // Files, registry variants and INF editing for the platform in effect.
-// 0 only when a fatal driver-file write of the INF procedures failed.
+// 0 when a driver variant was not registered or a fatal driver-file write
+// of the INF procedures failed.
 int InstallPrinterDriverFiles(HWND hOwner);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "../common/product.h"
+#include "../common/profile_engine.h"
 #include "../common/strutil.h"
 #include "../pages/modem_catalogue.h"
 
@@ -17,6 +18,7 @@ const char *const s_apszKeys[ANSWER_KEYS] = {
     "FlowControl", "ClassOverride", "WaitForDialTone", "SendMethod", "Restart"};
 
 constexpr unsigned LARGEST_PORT = 255; // the stored port number is one byte
+constexpr char CTRL_Z = '\x1A';
 constexpr size_t SENDER_NAME_MAX = 31;
 constexpr size_t FAX_ID_MAX = 20;
 
@@ -48,6 +50,7 @@ class Checker
     }
 
     bool Keys(const char *pszKeys, int nKeys);
+    bool CtrlZ(const char *pszKey);
     bool Values(unsigned long dwDriveMask);
     bool Combinations();
 
@@ -101,14 +104,47 @@ template <size_t N> bool Checker::Pick(int nKey, const Word (&aWords)[N], int *p
     return Problem(nKey, "\"%s\" is not a value of this key; it takes %s", Text(nKey), szWords);
 }
 
+// A Ctrl-Z ends a file for the C library's text mode, in which the values
+// are read: a line that holds one would be cut there, and the lines after
+// it lost. Only one after the last key, where old editors end a file, is
+// harmless.
+bool Checker::CtrlZ(const char *pszKey)
+{
+    if (!strchr(pszKey, CTRL_Z))
+        return true;
+    const char *pszEnd = pszKey;
+    while (*pszEnd == CTRL_Z)
+        pszEnd++;
+    if (!*pszEnd && !pszEnd[1]) // only marks, and the last entry of the list
+        return true;
+    // Named as an editor shows it.
+    size_t n = 0;
+    for (const char *p = pszKey; *p && n + 3 < sizeof m_problem.szKey; p++) {
+        if (*p == CTRL_Z)
+            m_problem.szKey[n++] = '^', m_problem.szKey[n++] = 'Z';
+        else
+            m_problem.szKey[n++] = *p;
+    }
+    m_problem.szKey[n] = '\0';
+    StrCopyN(m_problem.szText,
+             "holds a Ctrl-Z (^Z, character 26), an old mark of the end of a file: the file is "
+             "read only up to it, and the rest would be lost; remove it",
+             sizeof m_problem.szText);
+    return false;
+}
+
 bool Checker::Keys(const char *pszKeys, int nKeys)
 {
+    if (nKeys == PROFILE_KEYS_UNREAD)
+        return Problem(-1, "it could not be read to its end");
     if (nKeys < 0)
         return Problem(-1, "section [%s] holds more lines than an answer file needs",
                        ANSWER_SECTION);
     int nGiven = 0;
     for (const char *pszKey = pszKeys; *pszKey; pszKey += strlen(pszKey) + 1) {
-        if (IsAnswerNote(pszKey))
+        if (!CtrlZ(pszKey))
+            return false;
+        if (IsAnswerNote(pszKey) || *pszKey == CTRL_Z)
             continue;
         if (!strcmp(pszKey, "="))
             return Problem(-1, "section [%s] holds a line that begins with \"=\" and names no key",

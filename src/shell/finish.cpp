@@ -20,9 +20,6 @@
 namespace
 {
 
-const char UNINSTALL_KEY[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" PRODUCT_NAME;
-
 void WriteProfileEntries(char *pszSection, size_t nSectionCapacity)
 {
     InstallSettingsRecord &s = InstallSettings;
@@ -110,7 +107,7 @@ void WriteUninstallEntry()
 {
     const char *pszDir = InstallSettings.szThisComputersDir;
     HKEY hKey;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, UNINSTALL_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, UNINSTALL_ENTRY_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_ALL_ACCESS, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
         return;
     char szValue[MAX_PATH + 32];
@@ -176,7 +173,7 @@ int RebootComputer()
 #endif
 }
 
-void FinishInstallation(HWND hMainWnd)
+int FinishInstallation(HWND hMainWnd)
 {
     InstallSettingsRecord &s = InstallSettings;
     InvalidateRect(hMainWnd, nullptr, TRUE);
@@ -203,13 +200,18 @@ void FinishInstallation(HWND hMainWnd)
     else
         RunSendMethodQuestion(hMainWnd);
     WriteLastKeys();
+    if (s.nConfigWriteFailures) {
+        WriteSessionLog(1, 1, "Finishing stopped: %i writes of [%s] failed", s.nConfigWriteFailures,
+                        s.szProgramIni);
+        return 0;
+    }
     UpdateAutoStart(1, hMainWnd);
     WriteUninstallEntry();
     PumpWait(128);
 
     if (s.bAnswerFile ? RestartByAnswer() : OfferRestart(hMainWnd)) {
         EndDialog(hMainWnd, IDOK);
-        return;
+        return 1;
     }
     char szApp[MAX_PATH];
     FormatN(szApp, sizeof szApp, "%s\\%s", s.szThisComputersDir, APP_EXE);
@@ -219,4 +221,5 @@ void FinishInstallation(HWND hMainWnd)
     if (s.bAnswerFile && s.nExitCode == EXIT_UNSET)
         s.nExitCode = EXIT_DONE;
     EndDialog(hMainWnd, IDOK);
+    return 1;
 }

@@ -8,11 +8,14 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include "../common/files.h"
 #include "../common/makepath.h"
 #include "../common/platform.h"
 #include "../common/sessionlog.h"
 #include "../modem/tester.h"
 #include "mainwnd.h"
+#include "msgbox.h"
+#include "onerun.h"
 #include "process.h"
 #include "settings.h"
 #include "unattended.h"
@@ -53,8 +56,9 @@ void PrepareModemTester()
     CloseRunningApp(nullptr);
 }
 
-// Unattended runs end with the code their run decided; a window closed by
-// someone ends them as cancelled. Every other run ends with 0, as always.
+// Unattended runs end with the code their run decided. The user's cancel
+// says so itself (the main window's Cancel); any other end that the run has
+// not named is a failure. Every other run ends with 0, as always.
 int ExitCodeOf(INT_PTR nResult)
 {
     const InstallSettingsRecord &s = InstallSettings;
@@ -62,7 +66,37 @@ int ExitCodeOf(INT_PTR nResult)
         return 0;
     if (s.nExitCode != EXIT_UNSET)
         return s.nExitCode;
-    return nResult == IDOK ? EXIT_DONE : EXIT_CANCELLED;
+    return nResult == IDOK ? EXIT_DONE : EXIT_FAILED;
+}
+
+// A second installation or uninstall while one runs changes nothing, not
+// even the session log, which the running one writes.
+int RefuseSecondRun()
+{
+    const InstallSettingsRecord &s = InstallSettings;
+    if (!s.bSilent)
+        MessageBoxA(nullptr,
+                    "Another installation or uninstall of " PRODUCT_NAME
+                    " is running on this computer.\n\nPlease wait until it has ended, then start "
+                    "this one again.",
+                    CAPTION_INSTALL, MB_OK | MB_ICONWARNING);
+    return s.bAnswerFile || s.bSilent ? EXIT_ANOTHER_RUN : 0;
+}
+
+// What a quiet uninstall can remove: the installer's copy in the
+// installation folder, which the uninstall starts from, or the entry in the
+// list of installed programs.
+bool InstallationPresent()
+{
+    char szCopy[MAX_PATH];
+    FormatN(szCopy, sizeof szCopy, "%s\\%s", InstallSettings.szThisComputersDir, INSTALLER_EXE);
+    if (FileExists(szCopy))
+        return true;
+    HKEY hKey;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, UNINSTALL_ENTRY_KEY, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(hKey);
+    return true;
 }
 
 void LogEnding()
@@ -85,12 +119,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
     s.bSilent = s_cmd.bSilent;
     StrCopyN(s.szAnswerFile, s_cmd.szAnswerFile, sizeof s.szAnswerFile);
     s.dwCallerWnd = s_cmd.dwCaller;
+    if (s.runMode != RunModemTester && !EnterRun())
+        return RefuseSecondRun();
     if (s.runMode == RunStartInstall)
         PumpWait(1128); // lets the process that started this one end
 
     char *const apszPaths[] = {s.szServerDrive, s.szFaxmailDir, s.szFaxmailPort,
                                s.szProgramIni,  s.szServerDir,  s.szThisComputersDir};
     ApplyWindowsDrive(apszPaths, sizeof apszPaths / sizeof apszPaths[0]);
+    // Nothing to uninstall: a deployment tool learns it, and nothing is written.
+    if (s.runMode == RunUnInstall && s.bSilent && !InstallationPresent())
+        return EXIT_NOT_INSTALLED;
     FormatN(s.szSessionsDir, sizeof s.szSessionsDir, "%s\\sessions", s.szThisComputersDir);
     FormatN(s.szMainLogPath, sizeof s.szMainLogPath, "%s\\main_log.txt", s.szSessionsDir);
     if (_access(s.szSessionsDir, 0) != 0)
@@ -114,7 +153,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
     }
     if (s.runMode != RunModemTester) {
         CInstUnInstDlg dlg;
-        return ExitCodeOf(dlg.DoModal(nullptr));
+        INT_PTR nResult = dlg.DoModal(nullptr);
+        if (nResult == -1) {
+            char szErr[512];
+            FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
+            WriteSessionLog(1, 1, "The main window could not be made.\r\n%s", szErr);
+            LogEnding();
+        }
+        return ExitCodeOf(nResult);
     }
     PrepareModemTester();
     static CModemTesterDlg s_tester;

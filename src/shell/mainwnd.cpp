@@ -114,6 +114,7 @@ void CInstUnInstDlg::CopyAndRestart()
     // A damaged download must not be installed even half-way: it is refused
     // before the installation folder gets anything.
     if (!CheckPayload(m_hWnd)) {
+        s.nExitCode = EXIT_FAILED;
         EndDialog(m_hWnd, IDCANCEL);
         return;
     }
@@ -195,10 +196,10 @@ void CInstUnInstDlg::RunWizard()
         // The window was closed during a pause or a page: no further page.
         if (m_bEnded)
             return;
-        if (step == WizFinish) {
-            FinishInstallation(m_hWnd);
+        if (step == WizFinish && FinishInstallation(m_hWnd))
             return;
-        }
+        if (step == WizFinish)
+            step = WizAbort;
         if (step == WizAbort) {
             ShowAbortMessage(s.hMainWnd);
             EndDialog(m_hWnd, IDCANCEL);
@@ -255,6 +256,13 @@ void CInstUnInstDlg::RunWizard()
 void CInstUnInstDlg::RunFromAnswers()
 {
     InstallSettingsRecord &s = InstallSettings;
+    // The copy is checked before its first step, as the wizard checks it
+    // before its first page.
+    if (!CheckPayload(m_hWnd)) {
+        s.nExitCode = EXIT_FAILED;
+        EndDialog(m_hWnd, IDCANCEL);
+        return;
+    }
     int nResult = InstallFromAnswers(m_hWnd, &m_bEnded);
     // Closed meanwhile (OnCancel has set the exit code), or finished.
     if (m_bEnded || nResult == 1)

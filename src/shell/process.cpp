@@ -1,12 +1,14 @@
 // Starting programs and closing a running fax application.
 #include "process.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "../common/profile.h"
 #include "../common/sessionlog.h"
 #include "../common/vendor.h"
 #include "msgbox.h"
+#include "onerun.h"
 #include "settings.h"
 #include "waits.h"
 
@@ -22,11 +24,70 @@ static DWORD ReadRunningApp()
 namespace
 {
 
-// The program file of a process, by whichever call this Windows has: Vista's
-// own, the process-status library (NT 4 and later), or the tool-help
-// snapshot (Windows 95, 98, ME and 2000 and later). False when none tells.
+// NT's own list of processes: its entry of a process, as NT 3.51 and every
+// later NT lay it out (the times and counters, then the image name and the
+// process id).
+struct NtProcessEntry {
+    ULONG nNextEntryOffset;
+    ULONG nThreads;
+    LARGE_INTEGER aTimesAndCounters[6];
+    USHORT nNameLength; // bytes
+    USHORT nNameCapacity;
+    PWSTR pszName;
+    LONG nBasePriority;
+    HANDLE hProcessId;
+};
+
+// The image name of a process, without its folder, from NT's own list of
+// processes: the one call that NT 3.51 and NT 4 have for it (they lack the
+// tool-help calls and ship no process-status library).
+bool ProgramFromNtList(DWORD dwPid, char *pszName, DWORD dwCapacity)
+{
+    typedef LONG(WINAPI * QueryFn)(int, void *, ULONG, ULONG *);
+    auto pfnQuery = reinterpret_cast<QueryFn>(reinterpret_cast<void *>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    if (!pfnQuery)
+        return false;
+    constexpr int PROCESS_LIST = 5;                    // SystemProcessInformation
+    constexpr LONG LENGTH_MISMATCH = LONG(0xC0000004); // the list did not fit
+    // The list may grow while it is taken: a larger room until it fits.
+    for (ULONG nSize = 64 * 1024; nSize <= 16 * 1024 * 1024; nSize *= 2) {
+        BYTE *pList = static_cast<BYTE *>(malloc(nSize));
+        if (!pList)
+            return false;
+        ULONG nNeeded = 0;
+        LONG nStatus = pfnQuery(PROCESS_LIST, pList, nSize, &nNeeded);
+        bool bFound = false;
+        for (ULONG nAt = 0; nStatus >= 0 && nAt + sizeof(NtProcessEntry) <= nSize;) {
+            const NtProcessEntry *pEntry = reinterpret_cast<const NtProcessEntry *>(pList + nAt);
+            if (reinterpret_cast<ULONG_PTR>(pEntry->hProcessId) == dwPid) {
+                int nChars =
+                    WideCharToMultiByte(CP_ACP, 0, pEntry->pszName, pEntry->nNameLength / 2,
+                                        pszName, int(dwCapacity) - 1, nullptr, nullptr);
+                pszName[nChars > 0 ? nChars : 0] = '\0';
+                bFound = nChars > 0;
+                break;
+            }
+            if (pEntry->nNextEntryOffset == 0)
+                break;
+            nAt += pEntry->nNextEntryOffset;
+        }
+        free(pList);
+        if (nStatus != LENGTH_MISMATCH)
+            return bFound;
+    }
+    return false;
+}
+
+// The program file of a process, by the call this Windows has: NT 3.51 and
+// NT 4 their own list of processes, Vista and later their own query, and the
+// others (Windows 95, 98, ME, 2000 to 2003) the tool-help snapshot. False
+// when none tells.
 bool ProgramOfProcess(DWORD dwPid, char *pszPath, DWORD dwCapacity)
 {
+    const InstallSettingsRecord &s = InstallSettings;
+    if (s.dwOsPlatformId == VER_PLATFORM_WIN32_NT && s.dwOsMajorVersion < 5)
+        return ProgramFromNtList(dwPid, pszPath, dwCapacity);
     HMODULE hKernel = GetModuleHandleA("kernel32");
     typedef BOOL(WINAPI * QueryNameFn)(HANDLE, DWORD, LPSTR, PDWORD);
     if (auto pfnQuery = reinterpret_cast<QueryNameFn>(
@@ -39,20 +100,6 @@ bool ProgramOfProcess(DWORD dwPid, char *pszPath, DWORD dwCapacity)
             if (bOk)
                 return true;
         }
-    }
-    typedef DWORD(WINAPI * ModuleNameFn)(HANDLE, HMODULE, LPSTR, DWORD);
-    if (HMODULE hPsapi = LoadLibraryA("psapi.dll")) {
-        auto pfnName = reinterpret_cast<ModuleNameFn>(
-            reinterpret_cast<void *>(GetProcAddress(hPsapi, "GetModuleFileNameExA")));
-        HANDLE hProcess =
-            pfnName ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, dwPid)
-                    : nullptr;
-        bool bOk = hProcess && pfnName(hProcess, nullptr, pszPath, dwCapacity) > 0;
-        if (hProcess)
-            CloseHandle(hProcess);
-        FreeLibrary(hPsapi);
-        if (bOk)
-            return true;
     }
     // Tool help: declared here, as the headers of the oldest target lack it.
     struct ProcessEntry {
@@ -150,8 +197,13 @@ HANDLE StartProgram(HWND hOwner, const char *pszProgram, const char *pszArgument
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = WORD(nShow);
     PROCESS_INFORMATION pi = {};
-    if (CreateProcessA(nullptr, szCmdLine, nullptr, nullptr, FALSE, 0, nullptr, pszFolder, &si,
-                       &pi)) {
+    // The programs started here are the next process of the run's chain and
+    // inherit the run; no file of this process is open while they start.
+    BOOL bInherit = OpenRunHandOver();
+    BOOL bStarted = CreateProcessA(nullptr, szCmdLine, nullptr, nullptr, bInherit, 0, nullptr,
+                                   pszFolder, &si, &pi);
+    CloseRunHandOver();
+    if (bStarted) {
         CloseHandle(pi.hThread);
         return pi.hProcess;
     }

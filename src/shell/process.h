@@ -7,7 +7,8 @@
 constexpr WORD ID_CLOSE_APP = 65000;
 
 void CloseRunningApp(HWND hOwner);
-// Starts "program" argument; 1 when the process was started.
+// Starts "program" argument, the next process of this run's chain, which
+// inherits the run (onerun.h); 1 when the process was started.
 int RunProgram(HWND hOwner, const char *pszProgram, const char *pszArgument, const char *pszFolder,
                int nShow);
 // The same, then waits while dispatching messages until the process ends

@@ -140,3 +140,14 @@ int FormatQuietUninstallHandOver(char *pszBuf, size_t nCapacity, unsigned long d
 {
     return FormatN(pszBuf, nCapacity, "%s%lu", CALLER_SWITCH, dwCaller);
 }
+
+int ChainedExitCode(unsigned long dwExitCode)
+{
+    static const int s_anCodes[] = {EXIT_DONE,          EXIT_BAD_ANSWERS,   EXIT_CANCELLED,
+                                    EXIT_FAILED,        EXIT_NOT_INSTALLED, EXIT_ANOTHER_RUN,
+                                    EXIT_RESTART_NEEDED};
+    for (int nCode : s_anCodes)
+        if (dwExitCode == static_cast<unsigned long>(nCode))
+            return nCode;
+    return EXIT_FAILED;
+}

@@ -20,7 +20,14 @@ constexpr int EXIT_DONE = 0;              // installed (or uninstalled)
 constexpr int EXIT_BAD_ANSWERS = 87;      // a bad answer file or switch: nothing done
 constexpr int EXIT_CANCELLED = 1602;      // a window was closed
 constexpr int EXIT_FAILED = 1603;         // the run failed
+constexpr int EXIT_NOT_INSTALLED = 1605;  // a quiet uninstall with nothing to remove
+constexpr int EXIT_ANOTHER_RUN = 1618;    // another installation or uninstall runs
 constexpr int EXIT_RESTART_NEEDED = 3010; // installed; Windows must restart
+
+// What the next process of a run's chain ended with, as this process ends:
+// one of the codes above passes; anything else (the exception code of a
+// crash, a process ended from outside) is a failed run.
+int ChainedExitCode(unsigned long dwExitCode);
 
 constexpr size_t ANSWER_PATH_SIZE = 260;
 constexpr size_t COMMAND_ERROR_SIZE = 160;

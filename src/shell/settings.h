@@ -121,6 +121,10 @@ struct InstallSettingsRecord {
     DWORD dwCallerWnd = 0;      // the quiet uninstall's first process, waiting
     int bResultHandedBack = 0;  // that first process has received the result
     int nExitCode = EXIT_UNSET; // decided by the run before it ends the main window
+
+    // Writes of the configuration file szProgramIni that failed in this run:
+    // the installation is not complete without its keys.
+    int nConfigWriteFailures = 0;
 };
 
 extern InstallSettingsRecord InstallSettings;

@@ -262,9 +262,16 @@ void RunCopyWithAnswers(HWND hMainWnd, const char *pszCopy)
         !RunProgramAndWait(hMainWnd, pszCopy, szArgument, s.szThisComputersDir, SW_SHOWNORMAL,
                            nullptr, &dwExitCode))
         return;
-    s.nExitCode = int(dwExitCode);
+    // A copy that crashed ends with its exception code: the run failed.
+    s.nExitCode = ChainedExitCode(dwExitCode);
     WriteSessionLog(1, 1, "Unattended installation: %s %s ended with exit code %i", pszCopy,
                     szArgument, s.nExitCode);
+    if (DWORD(s.nExitCode) != dwExitCode)
+        WriteSessionLog(1, 1,
+                        "Unattended installation: the copy ended with 0x%08lX, which is none of "
+                        "the run's exit codes: it ended abnormally (a crash, or ended from "
+                        "outside)",
+                        static_cast<unsigned long>(dwExitCode));
 }
 
 int InstallFromAnswers(HWND hMainWnd, const bool *pbEnded)
@@ -321,8 +328,7 @@ int InstallFromAnswers(HWND hMainWnd, const bool *pbEnded)
         return 0;
     if (*pbEnded)
         return -1;
-    FinishInstallation(hMainWnd);
-    return 1;
+    return FinishInstallation(hMainWnd);
 }
 
 void TakeSendMethodAnswer()

@@ -6,12 +6,14 @@
 // last. Its message boxes are owned by the tester window, whose thread keeps
 // dispatching messages while it waits: at most SEND_LOG_LONGEST_MS and a
 // margin, and only until the user closes the window. A sender still running
-// then ends with the process.
+// then ends with the process. Each name lookup runs on a thread of its own,
+// which the sender lets go at its deadline (HostLookup).
 #include "sendlog.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "../common/sessionlog.h"
 #include "../common/strutil.h"
 #include "../common/vendor.h"
 #include "../shell/msgbox.h"
@@ -96,9 +98,74 @@ bool AwaitThanks(const WinsockApi &ws, SOCKET s)
     return false;
 }
 
+// One name lookup, made on a thread of its own: Windows Sockets 1.1 sets
+// no time limit on it, and a resolver that does not answer holds it for
+// minutes. The sender waits until its deadline and then lets it go; the
+// record lives until both have released it.
+struct HostLookup {
+    std::atomic<long> nRefs{2};
+    const WinsockApi *pWs = nullptr;
+    const char *pszHost = nullptr; // pszSupportHost, fixed for the process
+    in_addr addr = {};
+    bool bFound = false; // written before the thread ends
+};
+
+void Release(HostLookup *pLookup)
+{
+    if (pLookup->nRefs.fetch_sub(1) == 1)
+        delete pLookup;
+}
+
+DWORD WINAPI LookUpHost(LPVOID pParam)
+{
+    HostLookup *pLookup = static_cast<HostLookup *>(pParam);
+    const hostent *pHost = pLookup->pWs->pGetHostByName(pLookup->pszHost);
+    if (pHost && pHost->h_addr_list[0]) {
+        memcpy(&pLookup->addr, pHost->h_addr_list[0], sizeof pLookup->addr);
+        pLookup->bFound = true;
+    }
+    Release(pLookup);
+    return 0;
+}
+
+// The support host's first address; false when it was not found, or not
+// before the deadline.
+bool FindSupportHost(const WinsockApi &ws, int nAttempt, in_addr *pAddr)
+{
+    HostLookup *pLookup = new HostLookup;
+    if (!pLookup)
+        return false;
+    pLookup->pWs = &ws;
+    pLookup->pszHost = pszSupportHost;
+    DWORD dwId = 0;
+    HANDLE hThread = CreateThread(nullptr, 0, LookUpHost, pLookup, 0, &dwId);
+    if (!hThread) {
+        delete pLookup;
+        return false;
+    }
+    // The thread's end orders its writes before the reads below.
+    bool bEnded = WaitForSingleObject(hThread, SEND_LOG_LOOKUP_MS) == WAIT_OBJECT_0;
+    CloseHandle(hThread);
+    bool bFound = bEnded && pLookup->bFound;
+    if (bFound)
+        *pAddr = pLookup->addr;
+    if (!bEnded)
+        WriteSessionLog(1, 1,
+                        "SendLogThread: attempt %i: the name [%s] was not looked up within %lu "
+                        "s; the attempt ends",
+                        nAttempt, pszSupportHost,
+                        static_cast<unsigned long>(SEND_LOG_LOOKUP_MS / 1000));
+    else if (!bFound)
+        WriteSessionLog(1, 1, "SendLogThread: attempt %i: the name [%s] was not found", nAttempt,
+                        pszSupportHost);
+    Release(pLookup);
+    return bFound;
+}
+
 // The socket is non-blocking from the start, so that the connect and every
 // send can be given up at their deadlines.
-bool PostOnce(const WinsockApi &ws, const char *pszHeader, const char *pszBody, size_t nBody)
+bool PostOnce(const WinsockApi &ws, int nAttempt, const char *pszHeader, const char *pszBody,
+              size_t nBody)
 {
     SOCKET s = ws.pSocket(AF_INET, SOCK_STREAM, 0);
     if (s == INVALID_SOCKET)
@@ -108,9 +175,8 @@ bool PostOnce(const WinsockApi &ws, const char *pszHeader, const char *pszBody, 
     addr.sin_family = AF_INET;
     addr.sin_port = u_short((SUPPORT_PORT >> 8) | ((SUPPORT_PORT & 0xFF) << 8));
     u_long lNonBlocking = 1;
-    const hostent *pHost = ws.pGetHostByName(pszSupportHost);
-    if (pHost && pHost->h_addr_list[0] && ws.pIoctlSocket(s, FIONBIO, &lNonBlocking) == 0) {
-        memcpy(&addr.sin_addr, pHost->h_addr_list[0], sizeof addr.sin_addr);
+    if (FindSupportHost(ws, nAttempt, &addr.sin_addr) &&
+        ws.pIoctlSocket(s, FIONBIO, &lNonBlocking) == 0) {
         // A non-blocking connect reports "would block" and ends later.
         ws.pConnect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
         DWORD dwSendDeadline = GetTickCount() + SEND_LOG_CONNECT_MS;
@@ -156,7 +222,7 @@ DWORD WINAPI SendLogThread(LPVOID)
     FormatRequestHeader(s_szHeader, sizeof s_szHeader, pszSupportHost, nBody);
     const WinsockApi &ws = *LoadWinsock();
     for (int i = 0; i < SEND_LOG_ATTEMPTS; i++)
-        if (PostOnce(ws, s_szHeader, pszBody, nBody))
+        if (PostOnce(ws, i + 1, s_szHeader, pszBody, nBody))
             break;
     free(pszBody);
     EndSender();

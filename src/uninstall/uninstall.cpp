@@ -4,8 +4,6 @@
 // shortcuts.
 #include "uninstall.h"
 
-#include <shellapi.h>
-
 #include "../common/makepath.h"
 #include "../common/platform_table.h"
 #include "../common/sessionlog.h"
@@ -36,9 +34,10 @@ void RunQuietCopy(HWND hMainWnd, const char *pszCopy)
     if (!RunProgramAndWait(hMainWnd, pszCopy, szArgument, s.szWorkDir, SW_SHOWNORMAL,
                            &s.bResultHandedBack, &dwExitCode))
         return;
-    // Without a result handed back, the copy ended early: its exit code says why.
+    // Without a result handed back, the copy ended early: its exit code says
+    // why, or, when it is none of the run's (a crash), that it failed.
     if (!s.bResultHandedBack)
-        s.nExitCode = int(dwExitCode);
+        s.nExitCode = ChainedExitCode(dwExitCode);
     WriteSessionLog(1, 1, "Quiet uninstall: %s %s ended with exit code %i", pszCopy, szArgument,
                     s.nExitCode);
 }
@@ -110,8 +109,8 @@ void RelaunchUninstall(HWND hMainWnd)
                      szTarget, szTarget);
     else if (s.bSilent)
         RunQuietCopy(hMainWnd, szTarget);
-    else
-        ShellExecuteA(hMainWnd, "open", szTarget, "UnInstall2", s.szWorkDir, SW_SHOWNORMAL);
+    else // started by the run itself, which hands its lock to the copy
+        RunProgram(hMainWnd, szTarget, "UnInstall2", s.szWorkDir, SW_SHOWNORMAL);
     EndDialog(hMainWnd, IDCANCEL);
 }
 

@@ -23,11 +23,39 @@ struct Result {
     AnswerProblem problem;
 };
 
-Result Check(const std::string &file)
+// The file as a binary read gives it, as the key list reads it: every byte,
+// a Ctrl-Z too.
+class BinarySource final : public ProfileSource
+{
+  public:
+    explicit BinarySource(const std::string &text) : m_text(text) {}
+    bool ReadPiece(char *pszBuf, int nCapacity) override
+    {
+        int n = 0;
+        while (n + 1 < nCapacity && m_nPos < m_text.size()) {
+            char c = m_text[m_nPos++];
+            pszBuf[n++] = c;
+            if (c == '\n')
+                break;
+        }
+        pszBuf[n] = '\0';
+        return n > 0;
+    }
+
+  private:
+    const std::string &m_text;
+    size_t m_nPos = 0;
+};
+
+Result Check(const std::string &file, int nKeysOverride = 0)
 {
     char szKeys[ANSWER_KEY_LIST];
-    MemoryTextSource keySource(file.data(), file.size());
+    BinarySource keySource(file);
     int nKeys = ProfileListKeys(keySource, ANSWER_SECTION, szKeys, sizeof szKeys);
+    if (nKeysOverride) {
+        nKeys = nKeysOverride;
+        szKeys[0] = szKeys[1] = '\0';
+    }
     static AnswerTexts texts;
     for (int nKey = 0; nKey < ANSWER_KEYS; nKey++) {
         MemoryTextSource src(file.data(), file.size());
@@ -188,6 +216,14 @@ TEST(AnswerRules, RefusedFiles)
         {"restart", "+Restart=Later\r\n", "Restart", "it takes Never, IfNeeded or Always"},
         {"modem on workstation 2", "=InstallType=Multiple\r\n+Workstation=2\r\n", "Modem",
          "only workstation 1 has a modem; leave this key out for workstation 2"},
+        // The values are read in text mode, which ends the file at a Ctrl-Z:
+        // what follows one must not be lost without a word.
+        {"Ctrl-Z before a key", "+\x1ARestart=Always\r\n", "^ZRestart",
+         "holds a Ctrl-Z (^Z, character 26), an old mark of the end of a file"},
+        {"Ctrl-Z line before keys", "+\x1A\r\n+Restart=Always\r\n", "^Z", "holds a Ctrl-Z"},
+        {"Ctrl-Z ending a value", "=Modem=None\x1A\r\n+Restart=Always\r\n", "Restart",
+         "has no value"},
+        {"Ctrl-Z in a key", "+Rest\x1A" "art=Always\r\n", "Rest^Zart", "holds a Ctrl-Z"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -221,6 +257,25 @@ TEST(AnswerRules, RefusedFiles)
         EXPECT_NE(std::string(r.problem.szText).find(c.pszText), std::string::npos)
             << r.problem.szText;
     }
+}
+
+// Old editors end a file with a Ctrl-Z: after the last key it hides nothing.
+TEST(AnswerRules, CtrlZAfterTheLastKey)
+{
+    for (const char *pszEnd : {"\x1A", "\x1A\x1A", "\x1A\r\n", "\x1A\r\n\r\n"}) {
+        Result r = Check(std::string(SINGLE) + pszEnd);
+        EXPECT_TRUE(r.bOk) << r.problem.szKey << ": " << r.problem.szText;
+    }
+}
+
+// A file that could not be read to its end is refused as a whole: the keys
+// that were read may not be all.
+TEST(AnswerRules, UnreadFile)
+{
+    Result r = Check(SINGLE, PROFILE_KEYS_UNREAD);
+    ASSERT_FALSE(r.bOk);
+    EXPECT_STREQ(r.problem.szKey, "");
+    EXPECT_STREQ(r.problem.szText, "it could not be read to its end");
 }
 
 TEST(AnswerRules, MessageNamesFileKeyAndProblem)

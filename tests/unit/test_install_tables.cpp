@@ -73,7 +73,8 @@ TEST(PayloadCatalogue, EveryStepRow)
         EXPECT_EQ(PayloadOfStep(nStep), nullptr) << nStep;
     EXPECT_EQ(InstallStepOf(1).work, StepPrinterDriver);
     EXPECT_EQ(InstallStepOf(3).work, StepSampleList);
-    EXPECT_FALSE(InstallStepOf(3).bFatal);
+    // Its routine skips a list it cannot make; only one made but not written fails.
+    EXPECT_TRUE(InstallStepOf(3).bFatal);
     EXPECT_EQ(InstallStepOf(5).work, StepBarOnly);
     EXPECT_EQ(InstallStepOf(25).work, StepNothing);
     EXPECT_EQ(InstallStepOf(29).work, StepRuntime);

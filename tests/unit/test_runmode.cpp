@@ -121,3 +121,28 @@ TEST(ParseCommandLine, HandOversReadBack)
     EXPECT_STREQ(cmd.szError,
                  "[/Reboot] after the answer file is no switch of this program (only /Silent is)");
 }
+
+// The next process of a chain ends with one of the run's codes; a crash or
+// an outside end shows as some other number, which the run reports as failed.
+TEST(ChainedExitCode, RunCodesPassOthersFail)
+{
+    struct Case {
+        unsigned long dwExit;
+        int nCode;
+    } cases[] = {
+        {0, 0},
+        {87, 87},
+        {1602, 1602},
+        {1603, 1603},
+        {1605, 1605},
+        {1618, 1618},
+        {3010, 3010},
+        {1, 1603},
+        {259, 1603},
+        {0xC0000005UL, 1603},
+        {0xC000013AUL, 1603},
+        {0xFFFFFFFFUL, 1603},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ChainedExitCode(c.dwExit), c.nCode) << c.dwExit;
+}

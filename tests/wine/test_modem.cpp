@@ -3,6 +3,8 @@
 // probe in-process, the tester window stand-alone through the real
 // vlminst.exe, and the modem page through modempage_probe.exe, which prints
 // the values the page stores.
+#include "../../resources/modem.h"
+#include "../../resources/pages.h"
 #include "bench.h"
 #include "formserver.h"
 #include "modemctl.h"
@@ -665,6 +667,56 @@ TEST_F(Modem, StandAloneStopLookingLetsAStuckProbeGo)
     EXPECT_EQ(ReadFileBytes("M:\\work\\data\\Modem.txt"), log);
     AnswerMessageBox(p.Pid(), "Velmora", IDNO);
     ASSERT_EQ(p.WaitExit(), 0u);
+}
+
+// The shipped program's modem page: its first search is stopped while the
+// probe of COM2 hangs in the port's first write, and lets that probe go. The
+// page's next search comes to COM2 while the probe still holds it: it waits
+// until the probe has closed the port (the line is never open twice at one
+// time, where Windows would refuse the second open as "in use"), and then
+// finds the port as what it is, a line without a modem.
+TEST_F(Modem, NextSearchWaitsForThePortAStoppedProbeHolds)
+{
+    const std::string WAITING = "COM2 is still held by the probe of the last search: waiting "
+                                "until it lets the port go.";
+    MapModem(2, "hang=1");
+    SetWindowsVersion("vlminst.exe", "winxp");
+    Process p = StartProcess(InstallerPath(), "StartInstall", "C:\\");
+    PostClick(WaitForDialogWithItem(p.Pid(), PAGE, I01_MULTIPLE, 60000), I01_MULTIPLE);
+    PostClick(WaitForDialogWithItem(p.Pid(), PAGE, I02_NEXT), I02_NEXT);
+    PostClick(WaitForDialogWithItem(p.Pid(), PAGE, I03_NEXT), I03_NEXT);
+    HWND hSender = WaitForDialogWithItem(p.Pid(), PAGE, I04_FAX_ID);
+    SetItemText(hSender, I04_NAME, "Port Test");
+    SetItemText(hSender, I04_FAX_ID, "1");
+    PostClick(hSender, I04_NEXT);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDYES, 30000),
+              "Do you want to find and initialize your modem(s)?");
+    HWND hTester = WaitForDialog(p.Pid(), TESTER);
+    WaitForLineState(2, "open");
+    PostClick(hTester, IDC_STOP_LOOKING);
+    AnswerMessageBox(p.Pid(), "Velmora", IDOK);
+    WaitGone(hTester, 30000);
+
+    HWND hPage = WaitForDialogWithItem(p.Pid(), PAGE, IDC_MODEM_FIND);
+    PostClick(hPage, IDC_MODEM_FIND);
+    hTester = WaitForDialog(p.Pid(), TESTER, 30000);
+    for (DWORD dwStart = GetTickCount();
+         ItemText(hTester, IDC_TESTER_LOG).find(WAITING) == std::string::npos; Sleep(20))
+        ASSERT_LT(GetTickCount() - dwStart, 60000u) << ItemText(hTester, IDC_TESTER_LOG);
+    EXPECT_EQ(ModemControl("OPENS 2"), "1 1"); // only the probe let go has it
+    ModemControl("FREE 2");
+    WaitGone(hTester, SEARCH_WAIT_MS);
+    std::string log = ReadFileBytes("C:\\velmora\\data\\Modem.txt");
+    EXPECT_NE(log.find(WAITING), std::string::npos) << log;
+    EXPECT_EQ(PortSection(log, 2), "COM2, UART but no suitable modem.\r\n") << log;
+    EXPECT_EQ(log.find("timed out"), std::string::npos) << log;
+    // Opened twice, once by each search's probe, never both at one time.
+    EXPECT_EQ(ModemControl("OPENS 2"), "2 1");
+    EXPECT_EQ(ModemReceived(2), "AT&FV1E0|AT&FV1E0");
+    PostClick(hPage, IDC_MODEM_EXIT);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
+              "Conditions Prevented Proper Installation.");
+    EXPECT_EQ(p.WaitExit(), 0u);
 }
 
 // Stand-alone, Yes to the send question: the log, angle brackets turned to

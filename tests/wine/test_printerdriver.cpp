@@ -298,8 +298,8 @@ TEST_F(PrinterDriver, InfReplacementFailuresKeepTheOldFile)
 // provider is switched off for the installer, which gives the error a
 // stopped spooler gives): the driver step fails with a message that names
 // the cause, it is logged, and no driver file lands anywhere else, least of
-// all at the root of the current drive. The NT 4 driver files are needed, so
-// there the run ends.
+// all at the root of the current drive. Without its driver the installation
+// is not complete: the run ends, on NT 4 as where the driver is registered.
 TEST_F(PrinterDriver, SilentSpoolerWritesNoDriverFile)
 {
     const std::string key =
@@ -308,7 +308,7 @@ TEST_F(PrinterDriver, SilentSpoolerWritesNoDriverFile)
         const char *pszVersion, *pszArgs, *pszEnvironment;
         DWORD dwExit;
     } cases[] = {
-        {"win7", "", "Windows x64", 1},
+        {"win7", "", "Windows x64", 2},
         {"nt40", "bits=32", "Windows NT x86", 2},
     };
     for (const Case &c : cases) {
@@ -367,7 +367,7 @@ TEST_F(PrinterDriver, PermissionsQuestionOnVista)
     {
         CreateDirectoryA(blocked.c_str(), nullptr);
         RunResult r = RunInstall("win7", "", {IDOK, IDABORT});
-        EXPECT_EQ(r.dwExit, 1u); // the variant's failure does not end the run
+        EXPECT_EQ(r.dwExit, 2u); // a driver stopped is no driver: the run ends
         ASSERT_EQ(r.boxes.size(), 2u);
         EXPECT_EQ(r.boxes[1], permissions);
         EXPECT_FALSE(FileExists(DriverDir("Windows x64") + "\\3\\printfax.inf"));
@@ -375,7 +375,7 @@ TEST_F(PrinterDriver, PermissionsQuestionOnVista)
         EXPECT_TRUE(DriverKeysPresent().empty());
         RegValue port;
         EXPECT_FALSE(ReadRegValue(PORTS_KEY, "C:\\qmfax\\fax", &port));
-        ExpectPayloadAt(153, INSTALL_DIR + "\\tutorial.ico");
+        EXPECT_FALSE(FileExists(INSTALL_DIR + "\\vlmr.exe")); // no later step ran
     }
 }
 

@@ -146,17 +146,24 @@ TEST_F(Startup, NoRunningApplicationMeansNoMessage)
     }
 }
 
+// Also on NT 3.51 and NT 4, which name the application's process by their
+// own list of processes.
 TEST_F(Startup, RunningApplicationIsClosedFirst)
 {
-    Process app = StartSampleApp(DIR);
-    Process p = StartInstaller("StartInstall");
-    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK), CLOSING);
-    EXPECT_EQ(app.WaitExit(5000), 0u);
-    DWORD dwAnswered = GetTickCount();
-    HWND hWnd = WaitForDialog(p.Pid(), "Velmora Installation");
-    // It stops at the first check that reads 0, not after all eleven.
-    EXPECT_LT(GetTickCount() - dwAnswered, 11 * 500u);
-    CloseMainWindow(p, hWnd);
+    for (const char *pszVersion : {"", "nt40", "nt351"}) {
+        SCOPED_TRACE(pszVersion);
+        ResetState();
+        SetWindowsVersion("vlminst.exe", pszVersion);
+        Process app = StartSampleApp(DIR);
+        Process p = StartInstaller("StartInstall");
+        EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK), CLOSING);
+        EXPECT_EQ(app.WaitExit(5000), 0u);
+        DWORD dwAnswered = GetTickCount();
+        HWND hWnd = WaitForDialog(p.Pid(), "Velmora Installation");
+        // It stops at the first check that reads 0, not after all eleven.
+        EXPECT_LT(GetTickCount() - dwAnswered, 11 * 500u);
+        CloseMainWindow(p, hWnd);
+    }
 }
 
 TEST_F(Startup, ApplicationThatStaysIsWaitedForElevenTimes)
@@ -205,19 +212,32 @@ TEST_F(Startup, StaleTransHandleIsLeftAlone)
     HWND hOther = CreateWindowA("VlmOtherProgram", "another program", WS_OVERLAPPED, 0, 0, 10, 10,
                                 nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(hOther, nullptr);
+    char szSelf[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, szSelf, sizeof szSelf);
+    const std::string self = strrchr(szSelf, '\\') + 1;
+    const std::string hOtherText = std::to_string(reinterpret_cast<ULONG_PTR>(hOther));
     struct Case {
-        const char *pszName;
+        const char *pszName, *pszVersion;
         unsigned long ulHandle;
-        const char *pszLogged;
+        std::string logged;
     } cases[] = {
-        {"no window", 4242ul, "CloseRunningApp: TransHandle 4242 is no window: nothing runs."},
-        {"another program's window",
+        {"no window", "", 4242ul, "CloseRunningApp: TransHandle 4242 is no window: nothing runs."},
+        // Named by its program file, or on NT 3.51 and NT 4 by NT's own list
+        // of processes, which holds the file's name only.
+        {"another program's window", "",
          static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(hOther)),
-         "not of vlmr.exe: left alone."},
+         "\\" + self + "], not of vlmr.exe: left alone."},
+        {"another program's window, NT 4", "nt40",
+         static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(hOther)),
+         "TransHandle " + hOtherText + " is a window of [" + self + "], not of vlmr.exe"},
+        {"another program's window, NT 3.51", "nt351",
+         static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(hOther)),
+         "TransHandle " + hOtherText + " is a window of [" + self + "], not of vlmr.exe"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pszName);
         ResetState();
+        SetWindowsVersion("vlminst.exe", c.pszVersion);
         MakeFolders(DIR);
         WriteFileBytes(INI, "[Handles]\r\nTransHandle=" + std::to_string(c.ulHandle) + "\r\n");
         s_nCloseCommands = 0;
@@ -228,7 +248,7 @@ TEST_F(Startup, StaleTransHandleIsLeftAlone)
             DispatchMessageA(&msg);
         EXPECT_EQ(FindDialog(p.Pid(), "Velmora"), nullptr);
         EXPECT_EQ(s_nCloseCommands, 0);
-        EXPECT_NE(ReadFileBytes(LOG).find(c.pszLogged), std::string::npos) << ReadFileBytes(LOG);
+        EXPECT_NE(ReadFileBytes(LOG).find(c.logged), std::string::npos) << ReadFileBytes(LOG);
         CloseMainWindow(p, hWnd);
     }
     DestroyWindow(hOther);

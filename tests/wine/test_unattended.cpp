@@ -4,6 +4,7 @@
 // uninstall, and command lines that only resemble the new switch. No time
 // limits here: ctest's bounds the whole program.
 #include "../../resources/install.h"
+#include "../../resources/pages.h"
 #include "bench.h"
 #include "installcheck.h"
 #include "windriver.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -430,6 +432,352 @@ TEST_F(Unattended, BadAnswerFilesChangeNothing)
         EXPECT_EQ(added.find("Answer file: "), std::string::npos) << added; // nothing applied
     }
     EXPECT_EQ(ReadFileBytes(INI), "[Paths]\r\nServerDrive=C:\r\n");
+}
+
+// The answer-file refusals that come from reading the file: a Ctrl-Z, the
+// old end-of-file mark that the C library's text mode stops at, before a
+// key (the keys after it would be dropped without a word), and a file whose
+// reading fails (M:\ioerr\vlmr.ini, a file of the bench whose every read is
+// an I/O error).
+TEST_F(Unattended, AnswerFilesThatDoNotReadToTheirEnd)
+{
+    struct Case {
+        const char *pszName;
+        std::string path, text;
+        const char *pszMessage;
+    } cases[] = {
+        {"Ctrl-Z before a key", DEPLOY + "\\ctrlz.ini", SingleWith("\x1ARestart=Always\r\n"),
+         "Key ^ZRestart of section [Install]: holds a Ctrl-Z (^Z, character 26), an old mark of "
+         "the end of a file"},
+        {"read error", "M:\\ioerr\\vlmr.ini", "",
+         "can not be used: it could not be read to its end"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        if (!c.text.empty())
+            WriteFileBytes(c.path, c.text);
+        std::vector<std::string> before = Snapshot();
+        std::string logBefore = Log();
+        Process first = StartFirstStage("/Answers=" + c.path + " /Silent");
+        EXPECT_EQ(first.WaitExit(NO_LIMIT), 87u);
+        EXPECT_EQ(Snapshot(), before);
+        std::string added = Log().substr(logBefore.size());
+        EXPECT_NE(added.find(c.pszMessage), std::string::npos) << added;
+        EXPECT_EQ(added.find("Answer file: "), std::string::npos) << added;
+    }
+}
+
+namespace
+{
+
+// Keeps the largest raw-data resource of the module in *lParam.
+BOOL CALLBACK KeepLargest(HMODULE hModule, LPCSTR, LPSTR pszName, LONG_PTR lParam)
+{
+    HRSRC hRes = FindResourceA(hModule, pszName, RT_RCDATA);
+    auto &largest = *reinterpret_cast<std::string *>(lParam);
+    if (hRes && SizeofResource(hModule, hRes) > largest.size())
+        largest.assign(static_cast<const char *>(LockResource(LoadResource(hModule, hRes))),
+                       SizeofResource(hModule, hRes));
+    return TRUE;
+}
+
+// A copy of the installer whose largest raw-data resource (the payload)
+// has one byte changed in its middle: a damaged download.
+std::string DamagedCopy(const std::string &path)
+{
+    std::string exe = ReadFileBytes(InstallerPath());
+    HMODULE hExe = LoadLibraryExA(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    std::string largest;
+    EnumResourceNamesA(hExe, RT_RCDATA, KeepLargest, reinterpret_cast<LONG_PTR>(&largest));
+    FreeLibrary(hExe);
+    size_t nAt = largest.size() > 64 ? exe.find(largest) : std::string::npos;
+    if (nAt == std::string::npos)
+        throw DriverError("no payload resource found in the installer");
+    exe[nAt + largest.size() / 2] ^= 0x01;
+    WriteFileBytes(path, exe);
+    return path;
+}
+
+// A copy of the installer whose main window (dialog template 202) is of a
+// window class that does not exist: the window cannot be made.
+std::string CopyWithoutMainWindow(const std::string &path)
+{
+    if (!CopyFileA(InstallerPath().c_str(), path.c_str(), FALSE))
+        throw DriverError("cannot copy the installer to " + path);
+    std::vector<WORD> t(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
+    auto *pTemplate = reinterpret_cast<DLGTEMPLATE *>(t.data());
+    pTemplate->style = WS_POPUP;
+    pTemplate->cx = pTemplate->cy = 10;
+    t.push_back(0); // no menu
+    for (const char *p = "NoSuchWindowClass";; p++) {
+        t.push_back(WORD(*p));
+        if (!*p)
+            break;
+    }
+    t.push_back(0); // no title
+    HANDLE hUpdate = BeginUpdateResourceA(path.c_str(), FALSE);
+    if (!hUpdate ||
+        !UpdateResourceA(hUpdate, RT_DIALOG, MAKEINTRESOURCEA(202),
+                         MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), t.data(),
+                         DWORD(t.size() * sizeof(WORD))) ||
+        !EndUpdateResourceA(hUpdate, FALSE))
+        throw DriverError("cannot replace the main window's template in " + path);
+    return path;
+}
+
+// The spooler switched off for the installer while the object lives (its
+// local provider disabled, which gives the error of a stopped spooler): it
+// names no folder for a printer driver.
+struct SpoolerOff {
+    const std::string key = "Software\\Wine\\AppDefaults\\vlminst.exe\\DllOverrides";
+    SpoolerOff() { WriteRegString(HKEY_CURRENT_USER, key, "localspl", ""); }
+    ~SpoolerOff() { DeleteRegTree(HKEY_CURRENT_USER, key); }
+};
+
+// The Linux path of a Windows path, as Wine maps it.
+std::string UnixPath(const std::string &path)
+{
+    using UnixNameFn = char *(CDECL *)(LPCWSTR);
+    auto pfnUnixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void *>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    std::wstring wide(path.begin(), path.end());
+    char *pszUnix = pfnUnixName ? pfnUnixName(wide.c_str()) : nullptr;
+    if (!pszUnix)
+        throw DriverError("no Linux path for " + path);
+    std::string unix = pszUnix;
+    HeapFree(GetProcessHeap(), 0, pszUnix);
+    return unix;
+}
+
+// Runs a Linux program (Wine starts those too), for the links that Wine's
+// own calls cannot make. Wine tells neither its end nor its exit code: the
+// caller waits for what it makes.
+void StartLinux(const std::string &program, const std::string &args)
+{
+    std::string cmd = program + " " + args;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string exe = "Z:" + program;
+    if (!CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+        throw DriverError("cannot run " + cmd);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+// The installation's fax-number folder on the full disk N: while the object
+// lives: a link to a folder there (the drive filled up), where a file can
+// still be made but no byte written.
+struct FullFaxNumbers {
+    std::string link = DIR + "\\faxnums", target = SmallDrive() + "\\faxnums";
+    FullFaxNumbers()
+    {
+        MakeFolders(DIR);
+        MakeFolders(target);
+        FillDrive(SmallDrive(), 0);
+        StartLinux("/bin/ln", "-s " + UnixPath(target) + " " + UnixPath(DIR) + "/faxnums");
+        while (!FolderExists(link))
+            Sleep(10);
+    }
+    ~FullFaxNumbers()
+    {
+        StartLinux("/bin/rm", "-f " + UnixPath(DIR) + "/faxnums");
+        while (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES)
+            Sleep(10);
+        DeleteTreeForTest(target);
+        DeleteFileA((SmallDrive() + "\\filler.bin").c_str());
+    }
+};
+
+// The copy in the installation folder that a first stage started: ended
+// from outside with the code a crash gives, once it runs.
+void CrashCopyOf(const Process &first)
+{
+    for (;;) {
+        for (DWORD dwPid : ProcessesNamed("vlminst.exe")) {
+            HANDLE h =
+                dwPid != first.Pid() ? OpenProcess(PROCESS_TERMINATE, FALSE, dwPid) : nullptr;
+            if (!h)
+                continue;
+            BOOL bEnded = TerminateProcess(h, 0xC0000005); // an access violation
+            CloseHandle(h);
+            if (bEnded)
+                return;
+        }
+        if (!first.Running())
+            throw DriverError("the first stage ended before its copy could be crashed");
+        Sleep(10);
+    }
+}
+
+} // namespace
+
+// The exit code of each outcome of an unattended run, the run started as a
+// deployment tool starts it: what the case arranges, the code, and what the
+// session log then says. A run that fails is rolled back (nothing of it is
+// checked here but its code and its reason).
+TEST_F(Unattended, ExitCodes)
+{
+    const std::string good = SingleWith("");
+    const std::string goodFile = DEPLOY + "\\good.ini";
+    std::unique_ptr<Held> held;
+    std::unique_ptr<SpoolerOff> spoolerOff;
+    std::unique_ptr<FullFaxNumbers> fullFaxNums;
+    std::string skipped;
+    struct Case {
+        const char *pszName;
+        std::function<std::string()> arrange; // the command line after it
+        std::function<void(const Process &)> during;
+        DWORD dwExit;
+        const char *pszLogged;
+    } cases[] = {
+        {"installed; Windows must restart (the file ends in a Ctrl-Z, as old editors end one)",
+         [&] { return "/Answers=" + WriteAnswers("old.ini", good + "\x1A") + " /Silent"; }, nullptr,
+         3010, "ended with exit code 3010"},
+        {"bad answer file", [&] { return "/Answers=" + WriteAnswers("bad.ini", good + "X=1\r\n"); },
+         [](const Process &p) {
+             AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK, NO_LIMIT);
+         },
+         87, "Key X of section [Install]: no such key"},
+        {"damaged program",
+         [&] {
+             WriteFileBytes(goodFile, good);
+             return "\"" + DamagedCopy(DEPLOY + "\\vlminst.exe") + "\" /Answers=" + goodFile +
+                    " /Silent";
+         },
+         nullptr, 1603, "The setup program is damaged"},
+        {"no main window",
+         [&] {
+             WriteFileBytes(goodFile, good);
+             return "\"" + CopyWithoutMainWindow(DEPLOY + "\\vlminst.exe") +
+                    "\" /Answers=" + goodFile + " /Silent";
+         },
+         nullptr, 1603, "The main window could not be made."},
+        {"printer driver not registered (the spooler off)",
+         [&] {
+             spoolerOff.reset(new SpoolerOff);
+             return "/Answers=" + WriteAnswers("good.ini", good) + " /Silent";
+         },
+         nullptr, 1603, "InstallPrinterDriverFiles: the driver ["},
+        {"configuration keys not written",
+         [&] {
+             MakeFolders(DIR);
+             WriteFileBytes(INI, "");
+             held.reset(new Held(INI, 0));
+             return "/Answers=" + WriteAnswers("good.ini", good) + " /Silent";
+         },
+         nullptr, 1603, "Install run stopped before step 1: "},
+        {"sample fax-number list not written in full",
+         [&] {
+             fullFaxNums.reset(new FullFaxNumbers);
+             return "/Answers=" + WriteAnswers("good.ini", good) + " /Silent";
+         },
+         nullptr, 1603, "\\faxnums\\sample.txt] was made but could not be written in full (-1 of "},
+        {"the copy crashed",
+         [&] { return "/Answers=" + WriteAnswers("good.ini", good) + " /Silent"; }, CrashCopyOf,
+         1603, "the copy ended with 0xC0000005, which is none of the run's exit codes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ResetState();
+        if (std::string(c.pszName).find("sample") != std::string::npos && SmallDrive().empty()) {
+            skipped += std::string(c.pszName) + "; ";
+            continue;
+        }
+        std::string args = c.arrange();
+        // A command line that names another program file starts that one.
+        std::string exe = InstallerPath();
+        if (args[0] == '"') {
+            exe = args.substr(1, args.find('"', 1) - 1);
+            args = args.substr(args.find('"', 1) + 2);
+        }
+        SetWindowsVersion("vlminst.exe", "winxp");
+        Process first = StartProcess(exe, args, "C:\\");
+        if (c.during)
+            c.during(first);
+        EXPECT_EQ(first.WaitExit(NO_LIMIT), c.dwExit);
+        WaitUntilNoneRuns("vlminst.exe");
+        held.reset();
+        spoolerOff.reset();
+        fullFaxNums.reset();
+        std::string log = Log();
+        EXPECT_NE(log.find(c.pszLogged), std::string::npos) << log;
+        CloseStartedApplication();
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "without the small drive N: (the bench mounts it as root): " << skipped;
+}
+
+// While a run goes on (the copy that an interactive first stage started,
+// on its first page, the first stage having ended), every other
+// installation or uninstall is refused: 1618 when unattended, a message
+// when not; nothing changes, the session log included. Once the run has
+// ended, the next one runs.
+TEST_F(Unattended, SecondRunChangesNothing)
+{
+    const char BUSY[] = "Another installation or uninstall of Velmora is running on this "
+                        "computer.\n\nPlease wait until it has ended, then start this one again.";
+    std::string answers = WriteAnswers("good.ini", SingleWith(""));
+    Process stage = StartFirstStage("");
+    EXPECT_EQ(stage.WaitExit(NO_LIMIT), 0u);
+    HWND hPage = WaitForDialogWithItem(0, "Velmora Installation 14.10.01", I01_MULTIPLE, NO_LIMIT);
+    struct Case {
+        std::string args;
+        bool bMessage;
+        DWORD dwExit;
+    } cases[] = {
+        {"/Answers=" + answers + " /Silent", false, 1618},
+        {"UnInstall /Silent", false, 1618},
+        {"/Answers=" + answers, true, 1618},
+        {"", true, 0},
+        {"UnInstall", true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        std::vector<std::string> before = Snapshot();
+        std::string logBefore = Log();
+        Process second = StartFirstStage(c.args);
+        if (c.bMessage) {
+            EXPECT_EQ(AnswerMessageBox(second.Pid(), "Velmora Installation", IDOK, NO_LIMIT), BUSY);
+        }
+        // A silent one that showed a message would wait for ever: bounded.
+        EXPECT_EQ(second.WaitExit(c.bMessage ? NO_LIMIT : 60000), c.dwExit);
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(Log(), logBefore);
+    }
+    // Exit on the first page ends the run.
+    PostClick(hPage, I01_EXIT);
+    AnswerMessageBox(0, "Velmora Installation", IDOK, NO_LIMIT);
+    WaitUntilNoneRuns("vlminst.exe");
+    Process next =
+        StartFirstStage("/Answers=" + WriteAnswers("bad.ini", "[Install]\r\n") + " /Silent");
+    EXPECT_EQ(next.WaitExit(NO_LIMIT), 87u);
+}
+
+// UnInstall /Silent where nothing is installed: 1605, and nothing is
+// written, not even the session log; also where a refused run left only
+// its session log.
+TEST_F(Unattended, QuietUninstallOfNothing)
+{
+    for (bool bLogLeft : {false, true}) {
+        SCOPED_TRACE(bLogLeft ? "a session log left" : "nothing at all");
+        ResetState();
+        if (bLogLeft) {
+            MakeFolders(DIR + "\\sessions");
+            WriteFileBytes(LOG, "an earlier run's log\r\n");
+        }
+        std::vector<std::string> before = Snapshot();
+        std::string logBefore = Log();
+        WindowWatch watch;
+        Process p = StartFirstStage("UnInstall /Silent");
+        EXPECT_EQ(p.WaitExit(NO_LIMIT), 1605u);
+        EXPECT_EQ(watch.Stop(), "");
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(Log(), logBefore);
+        EXPECT_EQ(FolderExists(DIR), bLogLeft);
+        EXPECT_FALSE(FileExists(INI));
+    }
 }
 
 // Without /Silent the refusal is one message box; nothing else happens.
