@@ -24,8 +24,8 @@
 // - Stop Looking (bAbort) abandons a running probe at once, the same way: a
 //   probe stuck in a driver call must not hold the search for its full time.
 // - An abandoned probe may still hold its port when a later search of the
-//   process comes to it: that search waits until the probe has ended (at
-//   most a probe's time) before it opens the port. The abandoned probes are
+//   process comes to it: that search waits until the probe has ended (about
+//   10 s at most) before it opens the port. The abandoned probes are
 //   kept process-wide, under a lock of their own, by port and thread handle.
 // - Lines go to the window and to nLogFile under csLog, which the search
 //   thread also holds to close the file.
