@@ -146,6 +146,15 @@ void SetItemText(HWND hDlg, int nId, const std::string &text)
     SendMessageA(GetDlgItem(hDlg, nId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+std::string WaitForItemText(HWND hDlg, int nId, const std::string &text, DWORD dwTimeoutMs)
+{
+    DWORD dwStart = GetTickCount();
+    std::string now;
+    while ((now = ItemText(hDlg, nId)) != text && GetTickCount() - dwStart <= dwTimeoutMs)
+        Sleep(20);
+    return now;
+}
+
 bool IsItemChecked(HWND hDlg, int nId)
 {
     return SendMessageA(GetDlgItem(hDlg, nId), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -187,6 +196,29 @@ void PickListEntry(HWND hDlg, int nId, int nIndex)
     HWND hList = GetDlgItem(hDlg, nId);
     SendMessageA(hList, CB_SETCURSEL, WPARAM(nIndex), 0);
     PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(nId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
+}
+
+void ClickItem(HWND hDlg, int nId)
+{
+    SendMessageA(GetDlgItem(hDlg, nId), BM_CLICK, 0, 0);
+}
+
+void WaitForPostedMessages(HWND hWnd, DWORD dwTimeoutMs)
+{
+    // Posted messages are handled in the order they came; the cue state
+    // toggles, so that each barrier shows as a change.
+    LRESULT nState = SendMessageA(hWnd, WM_QUERYUISTATE, 0, 0);
+    WORD wAction = (nState & UISF_HIDEACCEL) ? UIS_CLEAR : UIS_SET;
+    PostMessageA(hWnd, WM_CHANGEUISTATE, MAKEWPARAM(wAction, UISF_HIDEACCEL), 0);
+    DWORD dwStart = GetTickCount();
+    while (SendMessageA(hWnd, WM_QUERYUISTATE, 0, 0) == nState) {
+        if (!IsWindow(hWnd))
+            throw DriverError("the window closed before it handled its messages");
+        if (GetTickCount() - dwStart > dwTimeoutMs)
+            throw DriverError("timed out waiting for \"" + WindowText(hWnd) +
+                              "\" to handle its posted messages");
+        Sleep(20);
+    }
 }
 
 void ClickButton(HWND hDlg, int nId)
