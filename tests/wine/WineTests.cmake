@@ -16,14 +16,14 @@ set(VLM_WINE_CASES_PER_SHARD 4 CACHE STRING "Cases of a Wine test program per ct
 # Where this machine cannot run 32-bit x86 code (or VLM_WINE32_EMULATE=1 is
 # set), the 32-bit Wine tests run through a patched qemu-i386: build it with
 # the rest rather than inside the tests (wine32.setup builds it when it is
-# still missing). A failed build is no build error: those tests then skip
-# and say why.
+# still missing), from the start, so that fetching its source and configuring
+# it overlap the compiling. A failed build is no build error: those tests
+# then skip and say why.
 add_custom_target(qemu_i386 ALL
   COMMAND ${CMAKE_COMMAND} -E env VLM_QEMU_DIR=${VLM_QEMU_DIR}
           ${CMAKE_SOURCE_DIR}/tests/wine/qemu/emu32.sh prebuild
   COMMENT "qemu-i386 for the 32-bit Wine tests, where needed"
   VERBATIM)
-add_dependencies(qemu_i386 win_i686 win_x86_64)
 file(GLOB VLM_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/test_*.cpp)
 
 # Kinds of prefix: wine64.* run the x86_64 programs (the 64-bit test build of

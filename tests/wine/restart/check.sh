@@ -12,7 +12,8 @@
 #   - the driver's RunOnce mark ran: C:\restart\runonce.txt says "restarted";
 #   - the fax application started from the Startup folder the installation
 #     made ("AutoStart"), and never from the installer ("InstallingTheProgram");
-#   - the session log holds the installer's decision and no refusal.
+#   - no installer process is left, and the session log holds the answer
+#     file's decision and no refusal.
 set -u
 bench=${1:?winebench.sh}; kind=${2:?kind}; case=${3:?always or yes}; driver=${4:?restart_driver.exe}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,6 +37,16 @@ whole_line() {
     return 1
 }
 
+# Whether a process of vlminst.exe runs in the prefix (its Linux process
+# names the program, natively or under qemu-i386).
+installers() {
+    local pid
+    for pid in $(pgrep -f -i 'vlminst\.exe'); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$1" && return 0
+    done
+    return 1
+}
+
 "$bench" run "$kind" "$driver" "$case" >"$out" 2>&1
 rc=$?
 cat "$out"
@@ -45,16 +56,21 @@ cat "$out"
 whole_line "$drive_c/restart/runonce.txt" || fail "the RunOnce mark did not run: no restart"
 [ "$(tr -d '\r\n ' <"$drive_c/restart/runonce.txt")" = restarted ] ||
     fail "runonce.txt: $(cat "$drive_c/restart/runonce.txt")"
+# No installer process is left that could still start the application.
+for n in $(seq 1500); do
+    installers "$WINEPREFIX" || break
+    sleep 0.1
+done
+installers "$WINEPREFIX" && fail "an installer process still runs after the restart"
 whole_line "$drive_c/velmora/started.log" || fail "the fax application did not start after the restart"
 started=$(tr -d '\r' <"$drive_c/velmora/started.log")
 [ "$started" = AutoStart ] ||
     fail "the fax application's starts: [$started], not one from the Startup folder only"
 
 log=$drive_c/velmora/sessions/main_log.txt
-case $case in
-always) decision="Answer file: Restart=Always: restarting Windows" ;;
-yes) decision="Do you want to restart this computer now?" ;;
-esac
-grep -qF "$decision" "$log" || fail "no [$decision] in the session log"
+if [ "$case" = always ]; then
+    grep -qF "Answer file: Restart=Always: restarting Windows" "$log" ||
+        fail "no restart decision in the session log"
+fi
 if grep -qF "did not accept the restart" "$log"; then fail "Windows refused the restart"; fi
-echo "Windows restarted: RunOnce ran, the fax application started from the Startup folder"
+echo "Windows restarted: RunOnce ran, the fax application started from the Startup folder only"

@@ -5,8 +5,9 @@
 //   restart_driver.exe yes      the wizard, and Yes to the restart question
 // First it leaves a mark that only a start of Windows sets off: a RunOnce
 // entry that writes C:\restart\runonce.txt. It prints each step; "waiting for
-// the restart" is its last line, after which only the restart ends it. A step
-// that fails ends it with 1 and says why.
+// the restart" is its last line, after which the restart ends it. A step that
+// fails, or an installer that ends without restarting Windows, ends it with 1
+// and says why.
 #include "../../../resources/pages.h"
 #include "bench.h"
 #include "windriver.h"
@@ -86,9 +87,13 @@ int main(int argc, char **argv)
         Step("RunOnce mark set; Windows XP");
         Process p = strcmp(pszCase, "always") == 0 ? StartAlways() : StartYes();
         Step("waiting for the restart");
-        // Only the restart ends this process, the installer and everything
-        // else in the prefix.
-        WaitForSingleObject(GetCurrentProcess(), INFINITE);
+        // The restart ends the installer and this process with it. An
+        // installer that ends without one leaves this process running: it
+        // gives the restart some time more, then says so.
+        DWORD dwExit = p.WaitExit(INFINITE);
+        if (WaitForSingleObject(GetCurrentProcess(), 120000) == WAIT_TIMEOUT)
+            throw DriverError("the installer ended (exit code " + std::to_string(dwExit) +
+                              ") and Windows did not restart");
     } catch (const DriverError &e) {
         printf("FAILED: %s\n", e.what());
         return 1;
