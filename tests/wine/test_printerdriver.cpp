@@ -96,8 +96,7 @@ TEST_F(PrinterDriver, Nt40EditsNtprintInf)
     const std::string inf = WinDir() + "\\inf\\NTPRINT.INF";
     WriteFileBytes(inf, "[Version]\r\nSignature=\"$Windows NT$\"\r\n\r\n[Manufacturer]\r\n"
                         "\"Agfa\"\r\n\"Zebra\"\r\n\r\n[Agfa]\r\n\"Agfa 9000\"=agfa.ppd\r\n");
-    CreateDirectoryA((DriverDir("Windows NT x86") + "\\1").c_str(),
-                     nullptr); // the spooler's, on NT 4
+    MakeFolders(DriverDir("Windows NT x86") + "\\1"); // the spooler's, on NT 4
     for (int nRun = 1; nRun <= 2; nRun++) {
         SCOPED_TRACE(nRun);
         RunResult r = RunInstall("nt40", Bits32Args());
@@ -131,7 +130,7 @@ TEST_F(PrinterDriver, Nt40EditsNtprintInf)
 TEST_F(PrinterDriver, Nt40On64BitWindowsAlsoRegistersX64)
 {
     WriteFileBytes(WinDir() + "\\inf\\NTPRINT.INF", "[Manufacturer]\r\n\"Agfa\"\r\n");
-    CreateDirectoryA((DriverDir("Windows NT x86") + "\\1").c_str(), nullptr);
+    MakeFolders(DriverDir("Windows NT x86") + "\\1");
     RunResult r = RunInstall("nt40", "");
     EXPECT_EQ(r.dwExit, 1u);
     ExpectNtFiles(false);
@@ -159,7 +158,7 @@ TEST_F(PrinterDriver, Nt351EditsPrinterInf)
 {
     WriteFileBytes(SysDir() + "\\PRINTER.INF",
                    "[Options]\r\n\"HP LaserJet\"=rasddui, hppcl, rasdd\r\n");
-    CreateDirectoryA((DriverDir("Windows NT x86") + "\\1").c_str(), nullptr);
+    MakeFolders(DriverDir("Windows NT x86") + "\\1");
     RunResult r = RunInstall("nt351", Bits32Args());
     EXPECT_EQ(r.dwExit, 1u);
     EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
@@ -274,7 +273,7 @@ TEST_F(PrinterDriver, InfReplacementFailuresKeepTheOldFile)
         const std::string inf = WinDir() + "\\" + c.pszInf;
         const std::string copy = inf.substr(0, inf.size() - 4) + ".$$$";
         WriteFileBytes(inf, original);
-        CreateDirectoryA((DriverDir("Windows NT x86") + "\\1").c_str(), nullptr);
+        MakeFolders(DriverDir("Windows NT x86") + "\\1");
         std::unique_ptr<::Held> held;
         if (c.fault == ReadOnly)
             SetFileAttributesA(inf.c_str(), FILE_ATTRIBUTE_READONLY);
@@ -359,7 +358,7 @@ TEST_F(PrinterDriver, PermissionsQuestionOnVista)
     std::string permissions;
     {
         // The text the installer uses, as shown.
-        CreateDirectoryA(blocked.c_str(), nullptr);
+        MakeFolders(blocked);
         RunResult r = RunInstall("win7", "", {IDOK, IDRETRY, IDRETRY, IDRETRY, IDIGNORE});
         EXPECT_EQ(r.dwExit, 1u);
         ASSERT_EQ(r.boxes.size(), 5u);
@@ -376,7 +375,7 @@ TEST_F(PrinterDriver, PermissionsQuestionOnVista)
     }
     CleanUpInstall();
     {
-        CreateDirectoryA(blocked.c_str(), nullptr);
+        MakeFolders(blocked);
         RunResult r = RunInstall("win7", "", {IDOK, IDABORT});
         EXPECT_EQ(r.dwExit, 1u); // the variant's failure does not end the run
         ASSERT_EQ(r.boxes.size(), 2u);

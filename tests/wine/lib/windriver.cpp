@@ -205,19 +205,24 @@ void ClickItem(HWND hDlg, int nId)
 
 void WaitForPostedMessages(HWND hWnd, DWORD dwTimeoutMs)
 {
-    // Posted messages are handled in the order they came; the cue state
-    // toggles, so that each barrier shows as a change.
-    LRESULT nState = SendMessageA(hWnd, WM_QUERYUISTATE, 0, 0);
-    WORD wAction = (nState & UISF_HIDEACCEL) ? UIS_CLEAR : UIS_SET;
-    PostMessageA(hWnd, WM_CHANGEUISTATE, MAKEWPARAM(wAction, UISF_HIDEACCEL), 0);
+    // Posted messages are handled in the order they came: a new small icon
+    // posted after them shows once they are handled. The window's own icon
+    // is then put back the same way. (Wine keeps no keyboard-cue state.)
+    HICON hOwn = reinterpret_cast<HICON>(SendMessageA(hWnd, WM_GETICON, ICON_SMALL, 0));
+    HICON hMark = LoadIcon(nullptr, IDI_QUESTION);
+    if (hMark == hOwn)
+        hMark = LoadIcon(nullptr, IDI_WARNING);
     DWORD dwStart = GetTickCount();
-    while (SendMessageA(hWnd, WM_QUERYUISTATE, 0, 0) == nState) {
-        if (!IsWindow(hWnd))
-            throw DriverError("the window closed before it handled its messages");
-        if (GetTickCount() - dwStart > dwTimeoutMs)
-            throw DriverError("timed out waiting for \"" + WindowText(hWnd) +
-                              "\" to handle its posted messages");
-        Sleep(20);
+    for (HICON hWant : {hMark, hOwn}) {
+        PostMessageA(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(hWant));
+        while (reinterpret_cast<HICON>(SendMessageA(hWnd, WM_GETICON, ICON_SMALL, 0)) != hWant) {
+            if (!IsWindow(hWnd))
+                throw DriverError("the window closed before it handled its messages");
+            if (GetTickCount() - dwStart > dwTimeoutMs)
+                throw DriverError("timed out waiting for \"" + WindowText(hWnd) +
+                                  "\" to handle its posted messages");
+            Sleep(20);
+        }
     }
 }
 
