@@ -205,17 +205,17 @@ void ClickItem(HWND hDlg, int nId)
 
 void WaitForPostedMessages(HWND hWnd, DWORD dwTimeoutMs)
 {
-    // Posted messages are handled in the order they came: a new small icon
-    // posted after them shows once they are handled. The window's own icon
-    // is then put back the same way. (Wine keeps no keyboard-cue state.)
-    HICON hOwn = reinterpret_cast<HICON>(SendMessageA(hWnd, WM_GETICON, ICON_SMALL, 0));
-    HICON hMark = LoadIcon(nullptr, IDI_QUESTION);
-    if (hMark == hOwn)
-        hMark = LoadIcon(nullptr, IDI_WARNING);
+    // Posted messages are handled in the order they came. Redrawing switched
+    // off takes the visible flag away from a window, and switched on gives it
+    // back: posted after them, each shows once they are handled. (Icons are
+    // no mark: a window may have none, and a handle is only good in its own
+    // process; Wine keeps no keyboard-cue state.)
+    if (!IsWindowVisible(hWnd))
+        throw DriverError("\"" + WindowText(hWnd) + "\" is not visible: no mark for its messages");
     DWORD dwStart = GetTickCount();
-    for (HICON hWant : {hMark, hOwn}) {
-        PostMessageA(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(hWant));
-        while (reinterpret_cast<HICON>(SendMessageA(hWnd, WM_GETICON, ICON_SMALL, 0)) != hWant) {
+    for (BOOL bRedraw : {FALSE, TRUE}) {
+        PostMessageA(hWnd, WM_SETREDRAW, bRedraw, 0);
+        while (!IsWindowVisible(hWnd) != !bRedraw) {
             if (!IsWindow(hWnd))
                 throw DriverError("the window closed before it handled its messages");
             if (GetTickCount() - dwStart > dwTimeoutMs)

@@ -61,8 +61,8 @@ void PickListEntry(HWND hDlg, int nId, int nIndex);
 // (use when no modal window follows).
 void ClickItem(HWND hDlg, int nId);
 // Returns once the window's thread has handled every message posted to it
-// before (a barrier: it posts a change of the window's small icon, waits
-// until it shows, and puts the icon back).
+// before (a barrier: it posts redrawing off and on, which takes the visible
+// flag away and gives it back, and waits until each shows).
 void WaitForPostedMessages(HWND hWnd, DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
 
 // Clicks and waits for the handler (use when no modal window follows).
