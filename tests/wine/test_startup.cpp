@@ -264,7 +264,9 @@ TEST_F(Startup, ModemTesterUsesTheConfigurationOfItsOwnDrive)
     // Then the tester searches every port (none is mapped here), keeps its
     // log in the data folder beside the program and offers to send it.
     WaitForDialog(p.Pid(), "Searching for COM-Ports and Modems");
-    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDYES, 60000),
+    // A search over 256 ports: 15 s at least, several times that emulated on
+    // a busy machine.
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDYES, 240000),
               "Click [Yes] to send this log to Quandermill for help.");
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK),
               "The log is being sent to Quandermill...");
