@@ -28,7 +28,9 @@ const std::string PAGE = "Velmora Installation 14.10.01";
 const std::string TESTER = "Searching for COM-Ports and Modems";
 const char SEND_QUESTION[] = "Click [Yes] to send this log to Quandermill for help.";
 // A search over 256 ports takes 256 x 60 ms at least, plus ~6 s per modem.
-const DWORD SEARCH_WAIT_MS = 240000;
+// Emulated, on a machine that others share, several times that: the wait
+// bounds only a search that never ends.
+const DWORD SEARCH_WAIT_MS = 600000;
 
 class Modem : public ::testing::Test
 {
@@ -215,14 +217,16 @@ TEST_F(Modem, SerialLayerReadEndsAtTheFirstPollAfterTheAnswer)
     ModemPort port;
     port.pSearch = search.pSearch;
     ASSERT_TRUE(OpenModemPort(&port, 13));
+    // The answer comes 350 ms after the command arrives, which may be before
+    // a slow send returns: that bound counts from the send.
+    DWORD dwStart = GetTickCount();
     SendAtCommand(&port, "AT&FV1E0\r", 20);
     char szAnswer[2048];
-    DWORD dwStart = GetTickCount();
+    DWORD dwRead = GetTickCount();
     ReadModemResponse(&port, szAnswer, sizeof szAnswer, 1, 2000, 1);
-    DWORD dwTook = GetTickCount() - dwStart;
-    // At the first poll after the answer, so before the read's time-out.
-    EXPECT_GE(dwTook, 390u);
-    EXPECT_LT(dwTook, 2000u);
+    // After the answer, at the first poll after it, so before the read's time-out.
+    EXPECT_GE(GetTickCount() - dwStart, 350u);
+    EXPECT_LT(GetTickCount() - dwRead, 2000u);
     EXPECT_STREQ(szAnswer, "OK\r\n");
 
     // Without the stop flag the read lasts its whole time.
