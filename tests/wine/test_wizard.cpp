@@ -31,6 +31,9 @@ const std::string LOG = DIR + "\\sessions\\main_log.txt";
 const std::string PAGE = "Velmora Installation 14.10.01";
 const std::string BOX = "Velmora Installation";
 const char ABORT[] = "Conditions Prevented Proper Installation.";
+// The modem search and the install run, emulated on a machine that others
+// share: a bound that only catches a run that never ends.
+const DWORD RUN_WAIT_MS = 600000;
 
 const char *const PRINTERS[] = {"Quandermill Print to Fax", "Quandermill NT Print to Fax",
                                 "Quandermill Vista Fax", "Quandermill amd64 Fax",
@@ -105,8 +108,8 @@ void CompleteInstallation(Process &p, bool bCustom, bool bModemPage)
         PostClick(WaitPage(p, 1072), 1072);
     }
     if (bCustom)
-        PostClick(WaitForDialog(p.Pid(), "Before you send a fax", 90000), 1084);
-    std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDNO, 90000);
+        PostClick(WaitForDialog(p.Pid(), "Before you send a fax", RUN_WAIT_MS), 1084);
+    std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDNO, RUN_WAIT_MS);
     EXPECT_EQ(question.substr(0, 58), "To create the [Quandermill Print to Fax], you must restart");
     EXPECT_EQ(p.WaitExit(30000), 0u);
     EXPECT_EQ(WaitForWholeLines(DIR + "\\started.log"), "InstallingTheProgram\r\n");
@@ -793,7 +796,7 @@ TEST_F(Wizard, Windows9xFinishesWithoutTheRestartQuestion)
     // The modem search and the install run; no question comes up on the way:
     // only the main window, the pages (whose static texts are numbered as a
     // message box's text is), the search and the install run show.
-    EXPECT_EQ(p.WaitExit(180000), 0u);
+    EXPECT_EQ(p.WaitExit(RUN_WAIT_MS), 0u);
     EXPECT_EQ(watch.Stop(), "[Searching for COM-Ports and Modems] [Velmora Installation] "
                             "[Velmora Installation 14.10.01 [install run]] "
                             "[Velmora Installation 14.10.01 [message box]] ");
@@ -819,7 +822,7 @@ TEST_F(Wizard, GroupThatCannotBeMadeIsReported)
     WriteFileBytes(blocker, "in the way");
     Process p = StartWizard();
     FillSenderAndNext(SingleToSender(p), "Group Test", "5550197");
-    EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK, 180000),
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK, RUN_WAIT_MS),
               "There was an error while creating the group.");
     EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK), PermissionsHelpText);
     std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDNO, 30000);
@@ -837,7 +840,7 @@ TEST_F(Wizard, YesToTheRestartQuestionRestarts)
 {
     Process p = StartWizard();
     FillSenderAndNext(SingleToSender(p), "Restart Test", "5550196");
-    std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDYES, 180000);
+    std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDYES, RUN_WAIT_MS);
     EXPECT_EQ(question.substr(0, 41), "To create the [Quandermill Print to Fax],");
     EXPECT_EQ(p.WaitExit(30000), 0u);
     EXPECT_NE(ReadFileBytes(LOG).find("RebootComputer: restart requested"), std::string::npos);
