@@ -17,11 +17,15 @@ rm -f "$drive_m/resolver_queries.txt"
 printf 'nameserver %s\noptions timeout:30 attempts:5\n' "$address" >"$dir/resolv.conf"
 # Only the machine's own names: none leads the lookups elsewhere.
 printf '127.0.0.1 localhost\n' >"$dir/hosts"
+# The resolver's first line, read whole from a pipe, says whether it listens.
+mkfifo "$dir/ready"
+exec 3<>"$dir/ready"
 python3 "$here/../fixtures/silent_resolver.py" "$address" "$drive_m/resolver_queries.txt" \
     "$dir/ready" </dev/null &
 resolver=$!
-for _ in $(seq 200); do [ -s "$dir/ready" ] && break; sleep 0.05; done
-why=$(cat "$dir/ready" 2>/dev/null)
+why=
+read -r -t 20 why <&3
+exec 3<&-
 if [ "$why" != ok ] || [ "$(id -u)" != 0 ] || ! unshare --mount true 2>/dev/null; then
     kill $resolver 2>/dev/null
     echo "SKIP: no silent resolver here (${why:-it did not start}; needs root and unshare)"
