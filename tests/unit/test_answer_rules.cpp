@@ -223,7 +223,10 @@ TEST(AnswerRules, RefusedFiles)
         {"Ctrl-Z line before keys", "+\x1A\r\n+Restart=Always\r\n", "^Z", "holds a Ctrl-Z"},
         {"Ctrl-Z ending a value", "=Modem=None\x1A\r\n+Restart=Always\r\n", "Restart",
          "has no value"},
-        {"Ctrl-Z in a key", "+Rest\x1A" "art=Always\r\n", "Rest^Zart", "holds a Ctrl-Z"},
+        {"Ctrl-Z in a key",
+         "+Rest\x1A"
+         "art=Always\r\n",
+         "Rest^Zart", "holds a Ctrl-Z"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pszName);

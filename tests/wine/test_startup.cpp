@@ -203,7 +203,6 @@ TEST_F(Startup, RunningApplicationIsClosedOrWaitedFor)
     EXPECT_GE(cases[3].dwWaited, 11 * 500u - 600u); // the box may be answered late in a wait
     ExpectLongerBy(cases[3].dwWaited, cases[0].dwWaited, 10 * 500u);
 }
-}
 
 namespace
 {
