@@ -10,7 +10,7 @@ set -u
 bench=${1:?winebench.sh}; kind=${2:?kind}; shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 eval "$("$bench" env "$kind")"
-drive_m=$(dirname "$WINEPREFIX")/drive_m$kind
+drive_m=$VLM_DRIVE_M
 case "$kind" in 64) address=127.0.0.4 ;; *) address=127.0.0.5 ;; esac
 dir=$(mktemp -d)
 rm -f "$drive_m/resolver_queries.txt"
