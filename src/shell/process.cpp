@@ -79,15 +79,11 @@ bool ProgramFromNtList(DWORD dwPid, char *pszName, DWORD dwCapacity)
     return false;
 }
 
-// The program file of a process, by the call this Windows has: NT 3.51 and
-// NT 4 their own list of processes, Vista and later their own query, and the
-// others (Windows 95, 98, ME, 2000 to 2003) the tool-help snapshot. False
-// when none tells.
+// The program file of a process, by whichever call this Windows has: Vista's
+// own, the process-status library (NT 4 and later), or the tool-help
+// snapshot (Windows 95, 98, ME and 2000 and later). False when none tells.
 bool ProgramOfProcess(DWORD dwPid, char *pszPath, DWORD dwCapacity)
 {
-    const InstallSettingsRecord &s = InstallSettings;
-    if (s.dwOsPlatformId == VER_PLATFORM_WIN32_NT && s.dwOsMajorVersion < 5)
-        return ProgramFromNtList(dwPid, pszPath, dwCapacity);
     HMODULE hKernel = GetModuleHandleA("kernel32");
     typedef BOOL(WINAPI * QueryNameFn)(HANDLE, DWORD, LPSTR, PDWORD);
     if (auto pfnQuery = reinterpret_cast<QueryNameFn>(
@@ -100,6 +96,20 @@ bool ProgramOfProcess(DWORD dwPid, char *pszPath, DWORD dwCapacity)
             if (bOk)
                 return true;
         }
+    }
+    typedef DWORD(WINAPI * ModuleNameFn)(HANDLE, HMODULE, LPSTR, DWORD);
+    if (HMODULE hPsapi = LoadLibraryA("psapi.dll")) {
+        auto pfnName = reinterpret_cast<ModuleNameFn>(
+            reinterpret_cast<void *>(GetProcAddress(hPsapi, "GetModuleFileNameExA")));
+        HANDLE hProcess =
+            pfnName ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, dwPid)
+                    : nullptr;
+        bool bOk = hProcess && pfnName(hProcess, nullptr, pszPath, dwCapacity) > 0;
+        if (hProcess)
+            CloseHandle(hProcess);
+        FreeLibrary(hPsapi);
+        if (bOk)
+            return true;
     }
     // Tool help: declared here, as the headers of the oldest target lack it.
     struct ProcessEntry {
@@ -148,8 +158,13 @@ bool IsApplicationWindow(HWND hApp)
     DWORD dwPid = 0;
     GetWindowThreadProcessId(hApp, &dwPid);
     char szProgram[MAX_PATH] = "";
+    // NT 3.51 and NT 4 have no tool-help calls and, as shipped, no
+    // process-status library: their own list of processes names it there.
+    const InstallSettingsRecord &s = InstallSettings;
+    bool bOldNt = s.dwOsPlatformId == VER_PLATFORM_WIN32_NT && s.dwOsMajorVersion < 5;
     // Where Windows tells no program name, the window existing must do.
-    if (!ProgramOfProcess(dwPid, szProgram, sizeof szProgram))
+    if (!(bOldNt ? ProgramFromNtList(dwPid, szProgram, sizeof szProgram)
+                 : ProgramOfProcess(dwPid, szProgram, sizeof szProgram)))
         return true;
     const char *pszName = strrchr(szProgram, '\\');
     if (StrEqualNoCase(pszName ? pszName + 1 : szProgram, APP_EXE))
