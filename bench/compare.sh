@@ -38,9 +38,8 @@ trap 'rm -rf "$work"' EXIT
 } >"$work/peer.nsi"
 makensis -V1 "$work/peer.nsi" >/dev/null || { echo "makensis failed"; exit 2; }
 
-read -r our_file our_rsrc _ _ < <(python3 "$src/bench/pe_sizes.py" "$product")
-our_outside=$((our_file - our_rsrc))
-read -r peer_file peer_rsrc peer_data peer_outside < <(python3 "$src/bench/pe_sizes.py" "$work/peer.exe")
+read -r our_file our_rsrc _ our_outside our_payload our_signature < <(python3 "$src/bench/pe_sizes.py" "$product")
+read -r peer_file peer_rsrc peer_data peer_outside _ _ < <(python3 "$src/bench/pe_sizes.py" "$work/peer.exe")
 peer_stub=$((peer_file - peer_data))
 debug=$(stat -c %s "$product.debug" 2>/dev/null || echo 0)
 
@@ -59,6 +58,9 @@ printf '%-58s %12s B %12s B %8s %s\n' "setup program a user downloads (stripped,
     "$peer_file" "$our_file" "$(ratio "$our_file" "$peer_file")" "<= 1"
 printf '%-58s %12s B %12s B %8s %s\n' "  its resources (payload, picture, icons, dialogs)" \
     "$peer_data" "$our_rsrc" "" "(peer: appended archive)"
+printf '%-58s %12s B %12s B %8s %s\n' "  the 43 payload files packed (peer: its solid archive)" \
+    "$peer_data" "$our_payload" "$(ratio "$our_payload" "$peer_data")" "<= 1"
+[ "$our_signature" != 0 ] && printf '%-58s %12s   %12s B\n' "  its Authenticode signature" "-" "$our_signature"
 printf '%-58s %12s B %12s B %8s %s\n' "code and data outside the resources (peer: its stub)" \
     "$peer_stub" "$our_outside" "$(ratio "$our_outside" "$peer_stub")" "<= 1"
 printf '%-58s %12s B %12s B %8s %s\n' "  the stub's own code and data (without its resources)" \

@@ -40,3 +40,8 @@ extern "C" void __cxa_pure_virtual()
 {
     abort();
 }
+
+// The linker asks the start-up code to fix up data imported without a
+// declaration, which brings the fix-up code and its error reporting (1.5 KB);
+// the program imports no data that way (--disable-runtime-pseudo-reloc).
+extern "C" __attribute__((used)) void _pei386_runtime_relocator() {}
