@@ -88,3 +88,9 @@ foreach(text modems:modem_catalogue:PACKED_MODEM_CATALOGUE text:helptext:PACKED_
     COMMENT "Packing ${name}.txt")
   list(APPEND VLM_CORE_SOURCES ${out})
 endforeach()
+
+# The LZMA SDK's decoder (public domain), from Debian's lzma-dev.
+set(VLM_LZMA_DIR /usr/include/lzma CACHE PATH "Folder of the LZMA SDK's LzmaDec.c")
+set(VLM_LZMA_SOURCES ${VLM_LZMA_DIR}/LzmaDec.c)
+# Its small form: loops where the fast one unrolls them (2 KB less code).
+set_source_files_properties(${VLM_LZMA_SOURCES} PROPERTIES COMPILE_DEFINITIONS _LZMA_SIZE_OPT)

@@ -2,7 +2,7 @@
 # Runs a test program against the shipped program as the build signs it:
 # makes a throw-away CA and code-signing certificate with openssl, configures
 # and builds the product with -DVLM_SIGN_PKCS12 (the option's own path, with
-# this build's payload and maker settings), checks that osslsigncode accepts
+# this build's payload, sample programs and maker settings), checks that osslsigncode accepts
 # the program with that CA and that its PE checksum is right, changes one
 # byte of its payload and checks that osslsigncode refuses that copy, puts
 # both into C:\vlmsigned of the prefix, runs the program, and finally checks
@@ -42,11 +42,19 @@ VLM_SIGN_PASSWORD=$(cat "$keys/password")
 export VLM_SIGN_PASSWORD
 
 # The product with the signing option, as the main build makes it otherwise.
+# Its payload is the main build's, the sample programs included, gathered in
+# a folder of its own (-DVLM_PAYLOAD_DIR embeds any folder): the installed
+# files are then the ones the tests know.
+payload=$work/payload
+rm -rf "$payload"
+mkdir -p "$payload"
+cp "$(cache VLM_PAYLOAD_DIR)"/* "$payload/"
+cp "$build/prod_i686/bin/vlmr.exe" "$build/prod_i686/bin/CTIAPI.exe" "$payload/"
 prod=$work/prod
 echo "building the signed product in $prod"
 cmake -S "$src" -B "$prod" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-i686-win32.cmake" \
     -DVLM_PRODUCT_ONLY=ON -DCMAKE_BUILD_TYPE="$(cache CMAKE_BUILD_TYPE)" \
-    -DVLM_PAYLOAD_DIR="$(cache VLM_PAYLOAD_DIR)" -DVLM_VENDOR_DEFINES="$(cache VLM_VENDOR_DEFINES)" \
+    -DVLM_PAYLOAD_DIR="$payload" -DVLM_VENDOR_DEFINES="$(cache VLM_VENDOR_DEFINES)" \
     -DVLM_SIGN_PKCS12="$keys/signer.p12" >"$work/build.log" 2>&1 &&
     cmake --build "$prod" --target vlminst -j2 >>"$work/build.log" 2>&1 ||
     { tail -30 "$work/build.log"; fail "the signed product did not build"; }
