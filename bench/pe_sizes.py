@@ -8,8 +8,19 @@ import struct
 import sys
 
 
-def resource_size(data, rsrc_ptr, type_id, name):
-    """Size of the first language of resource type_id/name, or 0."""
+def resource_span(data, type_id, name):
+    """File offset and size of the first language of resource type_id/name,
+    or None."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count = struct.unpack_from("<H", data, pe + 6)[0]
+    table = pe + 24 + struct.unpack_from("<H", data, pe + 20)[0]
+    for i in range(count):
+        section, _, va, _, rsrc_ptr = struct.unpack_from("<8sIIII", data, table + 40 * i)
+        if section.rstrip(b"\0") == b".rsrc":
+            break
+    else:
+        return None
+
     def entries(offset):
         named, ids = struct.unpack_from("<HH", data, rsrc_ptr + offset + 12)
         for k in range(named + ids):
@@ -25,8 +36,9 @@ def resource_size(data, rsrc_ptr, type_id, name):
             for key2, target2 in entries(target):
                 if key2 == name:
                     _, leaf = next(entries(target2))
-                    return struct.unpack_from("<II", data, rsrc_ptr + leaf)[1]
-    return 0
+                    rva, size = struct.unpack_from("<II", data, rsrc_ptr + leaf)
+                    return rsrc_ptr + rva - va, size
+    return None
 
 
 def sizes(path):
@@ -41,7 +53,8 @@ def sizes(path):
         name, _, _, raw_size, raw_ptr = struct.unpack_from("<8sIIII", data, table + 40 * i)
         if name.rstrip(b"\0") == b".rsrc":
             rsrc = raw_size
-            payload = resource_size(data, raw_ptr, 10, "PAYLOAD")
+            span = resource_span(data, 10, "PAYLOAD")
+            payload = span[1] if span else 0
         end = max(end, raw_ptr + raw_size)
     # A signature lies after the image too; it is no archive.
     at, signature = struct.unpack_from("<II", data, pe + 24 + (96 if opt == 224 else 112) + 4 * 8)

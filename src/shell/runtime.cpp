@@ -49,7 +49,7 @@ extern "C" void __cxa_pure_virtual()
 extern "C" __attribute__((used)) void _pei386_runtime_relocator() {}
 
 // The start-up code's hooks that the installer has no use for, so that the
-// library pieces behind them stay out (3 KB): thread-local storage (no
+// library pieces behind them stay out (1.5 KB): thread-local storage (no
 // variable of the program is one), the C library's floating-point error
 // reports and the translation of crashes into C signals, after which Windows
 // reports a crash itself.

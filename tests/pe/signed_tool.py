@@ -5,8 +5,12 @@
   signed_tool.py alter FILE OUT     OUT: FILE with one byte in the middle of
                                     its RCDATA resource PAYLOAD changed
 """
+import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
+from pe_sizes import resource_span  # noqa: E402
 
 
 def checksum(data):
@@ -26,38 +30,6 @@ def checksum(data):
     return struct.unpack_from("<I", data, field)[0], (total + len(data)) & 0xFFFFFFFF
 
 
-def payload_span(data):
-    """File offset and size of the resource RCDATA "PAYLOAD"."""
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    count = struct.unpack_from("<H", data, pe + 6)[0]
-    table = pe + 24 + struct.unpack_from("<H", data, pe + 20)[0]
-    for i in range(count):
-        name, _, va, raw_size, raw_ptr = struct.unpack_from("<8sIIII", data, table + 40 * i)
-        if name.rstrip(b"\0") == b".rsrc":
-            break
-    else:
-        raise SystemExit("no .rsrc section")
-
-    def entries(offset):
-        named, ids = struct.unpack_from("<HH", data, raw_ptr + offset + 12)
-        for k in range(named + ids):
-            key, target = struct.unpack_from("<II", data, raw_ptr + offset + 16 + 8 * k)
-            if key & 0x80000000:
-                at = raw_ptr + (key & 0x7FFFFFFF)
-                length = struct.unpack_from("<H", data, at)[0]
-                key = data[at + 2:at + 2 + 2 * length].decode("utf-16-le")
-            yield key, target
-
-    for key, target in entries(0):
-        if key == 10:  # RT_RCDATA
-            for name, target2 in entries(target & 0x7FFFFFFF):
-                if name == "PAYLOAD":
-                    _, leaf = next(entries(target2 & 0x7FFFFFFF))
-                    rva, size = struct.unpack_from("<II", data, raw_ptr + leaf)
-                    return raw_ptr + rva - va, size
-    raise SystemExit("no RCDATA PAYLOAD")
-
-
 def main():
     cmd, path = sys.argv[1], sys.argv[2]
     with open(path, "rb") as f:
@@ -67,7 +39,10 @@ def main():
         print("PE checksum %08X, computed %08X" % (stored, computed))
         sys.exit(0 if stored and stored == computed else 1)
     if cmd == "alter":
-        offset, size = payload_span(data)
+        span = resource_span(data, 10, "PAYLOAD")  # RT_RCDATA
+        if not span:
+            sys.exit("no RCDATA PAYLOAD")
+        offset, size = span
         changed = bytearray(data)
         changed[offset + size // 2] ^= 0x01
         with open(sys.argv[3], "wb") as f:
