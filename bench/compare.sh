@@ -5,14 +5,18 @@
 # against their mandated pauses and a minimal window program, and the
 # responsiveness probe. Run by hand in the build folder after building:
 #   ../bench/compare.sh [runs]
+#   ../bench/compare.sh sizes     the size figures only, without Wine
+# VLM_BENCH_PRODUCT=<file> measures another build of the product (sizes).
 set -u
 build=$PWD
 src=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
+sizes_only=0
+[ "$runs" = sizes ] && sizes_only=1
 export VLM_BENCH_ROOT=$build/wine
 wb="$src/tests/wine/winebench.sh"
 bin=$build/win_x86_64/bin
-product=$build/prod_i686/bin/vlminst.exe
+product=${VLM_BENCH_PRODUCT:-$build/prod_i686/bin/vlminst.exe}
 [ -f "$product" ] || { echo "build first: $product is missing"; exit 2; }
 command -v makensis >/dev/null || { echo "makensis missing (tools/install-deps.sh all installs nsis)"; exit 2; }
 # The benchmarks are no part of the test build: build them here.
@@ -40,14 +44,27 @@ trap 'rm -rf "$work"' EXIT
 } >"$work/peer.nsi"
 makensis -V1 "$work/peer.nsi" >/dev/null || { echo "makensis failed"; exit 2; }
 
-read -r our_file our_rsrc _ _ < <(python3 "$src/bench/pe_sizes.py" "$product")
-our_outside=$((our_file - our_rsrc))
-read -r peer_file peer_rsrc peer_data peer_outside < <(python3 "$src/bench/pe_sizes.py" "$work/peer.exe")
+read -r our_file our_rsrc _ our_outside our_payload our_signature < <(python3 "$src/bench/pe_sizes.py" "$product")
+read -r peer_file peer_rsrc peer_data peer_outside _ _ < <(python3 "$src/bench/pe_sizes.py" "$work/peer.exe")
 peer_stub=$((peer_file - peer_data))
 debug=$(stat -c %s "$product.debug" 2>/dev/null || echo 0)
 
 ratio() { python3 -c "print('%.3f' % ($1 / $2))"; }
 
+printf '%-58s %14s %14s %8s %s\n' figure "peer/floor" ours ratio goal
+printf '%-58s %12s B %12s B %8s %s\n' "setup program a user downloads (stripped, as built)" \
+    "$peer_file" "$our_file" "$(ratio "$our_file" "$peer_file")" "<= 1"
+printf '%-58s %12s B %12s B %8s %s\n' "  its resources (payload, picture, icons, dialogs)" \
+    "$peer_data" "$our_rsrc" "" "(peer: appended archive)"
+printf '%-58s %12s B %12s B %8s %s\n' "  the 43 payload files packed (peer: its solid archive)" \
+    "$peer_data" "$our_payload" "$(ratio "$our_payload" "$peer_data")" "<= 1"
+[ "$our_signature" != 0 ] && printf '%-58s %12s   %12s B\n' "  its Authenticode signature" "-" "$our_signature"
+printf '%-58s %12s B %12s B %8s %s\n' "code and data outside the resources (peer: its stub)" \
+    "$peer_stub" "$our_outside" "$(ratio "$our_outside" "$peer_stub")" "<= 1"
+printf '%-58s %12s B %12s B %8s %s\n' "  the stub's own code and data (without its resources)" \
+    "$peer_outside" "$our_outside" "$(ratio "$our_outside" "$peer_outside")" ""
+printf '%-58s %12s B\n' "  debug information kept beside it (not shipped)" "$debug"
+[ $sizes_only = 1 ] && exit 0
 "$wb" setup 64 >/dev/null 2>&1
 install=$("$wb" run 64 "$bin/install_bench.exe" "$runs" | sed -n 's/^median \([0-9.]*\) ms.*/\1/p')
 launch=$("$wb" run 64 "$bin/launch_bench.exe" "$runs" | tail -1)
@@ -56,16 +73,6 @@ minimal=$(echo "$launch" | sed -n 's/.*minimal program \([0-9]*\) ms.*/\1/p')
 resp_install=$("$wb" run 64 "$bin/respond_probe.exe" install | sed -n 's/.*wait for an answer \([0-9.]*\) ms.*/\1/p')
 resp_search=$("$wb" run 64 "$bin/respond_probe.exe" search | sed -n 's/.*wait for an answer \([0-9.]*\) ms.*/\1/p')
 
-printf '%-58s %14s %14s %8s %s\n' figure "peer/floor" ours ratio goal
-printf '%-58s %12s B %12s B %8s %s\n' "setup program a user downloads (stripped, as built)" \
-    "$peer_file" "$our_file" "$(ratio "$our_file" "$peer_file")" "<= 1"
-printf '%-58s %12s B %12s B %8s %s\n' "  its resources (payload, picture, icons, dialogs)" \
-    "$peer_data" "$our_rsrc" "" "(peer: appended archive)"
-printf '%-58s %12s B %12s B %8s %s\n' "code and data outside the resources (peer: its stub)" \
-    "$peer_stub" "$our_outside" "$(ratio "$our_outside" "$peer_stub")" "<= 1"
-printf '%-58s %12s B %12s B %8s %s\n' "  the stub's own code and data (without its resources)" \
-    "$peer_outside" "$our_outside" "$(ratio "$our_outside" "$peer_outside")" ""
-printf '%-58s %12s B\n' "  debug information kept beside it (not shipped)" "$debug"
 printf '%-58s %12s ms %11s ms %8s %s\n' "install run, dialog 210 opening to closing (median)" \
     4096 "$install" "$(ratio "$install" 4096)" "<= 1.05"
 printf '%-58s %12s ms %11s ms %8s %s\n' "page 204 after StartInstall, beyond 1128 + 1500 ms" \

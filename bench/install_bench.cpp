@@ -82,11 +82,13 @@ int main(int argc, char **argv)
            dWaits - dMandated, dDefaults);
     // The other work of the run, each part alone.
     QueryPerformanceCounter(&liStart);
-    for (int nId = PAYLOAD_FIRST_ID; nId <= PAYLOAD_LAST_ID; nId++) {
-        const char *pszProblem = "";
-        CheckPayloadResource(nId, &pszProblem);
-    }
+    const char *pszProblem = "";
+    int nDamagedId = 0;
+    CheckPayloadStream(&pszProblem, &nDamagedId);
     double dCheck = Milliseconds(liStart);
+    // The writes of a run, the one decoding of the stream that serves them
+    // included.
+    SetPayloadWindow(nullptr);
     QueryPerformanceCounter(&liStart);
     int nFiles = 0;
     for (int nStep = 2; nStep <= INSTALL_STEPS; nStep++)
@@ -100,7 +102,7 @@ int main(int argc, char **argv)
     QueryPerformanceCounter(&liStart);
     InstallPrinterDriverFiles(nullptr);
     double dDriver = Milliseconds(liStart);
-    printf("payload check of 43 resources: %.1f ms; %d payload writes of steps 2 to 33: %.1f ms; "
+    printf("payload check of the stream: %.1f ms; %d payload writes of steps 2 to 33: %.1f ms; "
            "printer driver step: %.1f ms\n",
            dCheck, nFiles, dPayload, dDriver);
 

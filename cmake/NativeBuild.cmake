@@ -10,11 +10,24 @@ target_include_directories(vlmcore PUBLIC src PRIVATE ${VLM_LZMA_DIR})
 target_compile_options(vlmcore PRIVATE ${VLM_WARNINGS} ${VLM_SANITIZE})
 target_link_options(vlmcore PUBLIC ${VLM_SANITIZE})
 
+# The payload decoder's cases and fuzz seeds, made with the build's own
+# packer and Python's lzma as the reference.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(VLM_PAYLOAD_CASES ${CMAKE_BINARY_DIR}/payload_cases)
+set(cases_script ${CMAKE_SOURCE_DIR}/tests/unit/make_payload_cases.py)
+add_custom_command(OUTPUT ${VLM_PAYLOAD_CASES}/stream_mixed.vlp
+  COMMAND ${Python3_EXECUTABLE} ${cases_script} ${VLM_PAYLOAD_CASES}
+  DEPENDS ${cases_script} ${CMAKE_SOURCE_DIR}/tools/payload/pack_payload.py
+  COMMENT "Making the payload decoder's cases")
+add_custom_target(payload_cases DEPENDS ${VLM_PAYLOAD_CASES}/stream_mixed.vlp)
+
 find_package(GTest REQUIRED)
 file(GLOB VLM_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
 add_executable(unit_tests ${VLM_UNIT_TESTS})
 target_compile_options(unit_tests PRIVATE ${VLM_WARNINGS} ${VLM_SANITIZE})
+target_compile_definitions(unit_tests PRIVATE "VLM_PAYLOAD_CASES=\"${VLM_PAYLOAD_CASES}\"")
 target_link_libraries(unit_tests PRIVATE vlmcore GTest::gtest_main)
+add_dependencies(unit_tests payload_cases)
 include(GoogleTest)
 gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 60)
 
@@ -35,6 +48,27 @@ if(VLM_CLANGXX)
   add_test(NAME fuzz.profile
     COMMAND ${VLM_FUZZ_EXE} -max_total_time=30 -rss_limit_mb=1024
             ${CMAKE_BINARY_DIR}/fuzz_corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus)
+
+  # The payload decoder on damaged streams; its first inputs are the packer's
+  # own streams (payload_cases).
+  set(VLM_FUZZ_PAYLOAD_EXE ${CMAKE_BINARY_DIR}/fuzz_payload)
+  set(VLM_FUZZ_PAYLOAD_SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_payload.cpp
+      ${CMAKE_SOURCE_DIR}/src/install/payload_codec.cpp)
+  set(lzma_object ${CMAKE_BINARY_DIR}/fuzz_payload_lzmadec.o)
+  add_custom_command(OUTPUT ${VLM_FUZZ_PAYLOAD_EXE}
+    COMMAND ${VLM_CLANGXX} -x c -std=c99 -g -O1 -D_LZMA_SIZE_OPT
+            -fsanitize=fuzzer-no-link,address,undefined
+            -c ${VLM_LZMA_SOURCES} -o ${lzma_object}
+    COMMAND ${VLM_CLANGXX} -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined
+            -I${CMAKE_SOURCE_DIR}/src -I${VLM_LZMA_DIR} ${VLM_FUZZ_PAYLOAD_SOURCES} ${lzma_object}
+            -o ${VLM_FUZZ_PAYLOAD_EXE}
+    DEPENDS ${VLM_FUZZ_PAYLOAD_SOURCES} ${CMAKE_SOURCE_DIR}/src/install/payload_codec.h
+    COMMENT "Building the payload fuzz target")
+  add_custom_target(fuzz_payload ALL DEPENDS ${VLM_FUZZ_PAYLOAD_EXE} payload_cases)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz_payload_corpus)
+  add_test(NAME fuzz.payload
+    COMMAND ${VLM_FUZZ_PAYLOAD_EXE} -max_total_time=30 -rss_limit_mb=1024
+            ${CMAKE_BINARY_DIR}/fuzz_payload_corpus ${VLM_PAYLOAD_CASES}/fuzz_seeds)
 endif()
 
 # The Windows builds. prod_i686 makes the product, vlminst.exe, with the
@@ -55,11 +89,17 @@ foreach(arch i686 x86_64)
                   "-DVLM_VENDOR_DEFINES=${VLM_VENDOR_DEFINES}"
                   -DVLM_LOCAL_SUPPORT_HOST=${test_build}
                   -DVLM_LOG_RESTART=${test_build})
+  # The shipped program is signed when a certificate is given.
+  set(sign_args)
+  if(arch STREQUAL i686)
+    set(sign_args -DVLM_SIGN_PKCS12=${VLM_SIGN_PKCS12}
+                  -DVLM_SIGN_TIMESTAMP_URL=${VLM_SIGN_TIMESTAMP_URL})
+  endif()
   ExternalProject_Add(prod_${arch}
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/prod_${arch}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-${arch}-win32.cmake
-               -DVLM_PRODUCT_ONLY=ON ${common_args}
+               -DVLM_PRODUCT_ONLY=ON ${common_args} ${sign_args}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     TEST_COMMAND "")

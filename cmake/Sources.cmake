@@ -30,6 +30,7 @@ set(VLM_WIN32_SOURCES
   src/common/platform.cpp
   src/common/files.cpp
   src/common/makepath.cpp
+  src/common/privatefolder.cpp
   src/shell/settings.cpp
   src/shell/waits.cpp
   src/shell/msgbox.cpp
@@ -54,6 +55,8 @@ set(VLM_WIN32_SOURCES
   src/pages/serverpage.cpp
   src/pages/senderpage.cpp
   src/install/payload.cpp
+  src/install/payload_stage.cpp
+  src/install/payload_stream.cpp
   src/install/installrun.cpp
   src/install/configdefaults.cpp
   src/printer/infedit.cpp
@@ -68,6 +71,27 @@ set(VLM_WIN32_SOURCES
 
 set(VLM_WARNINGS -Wall -Wextra)
 
+# The modem catalogue and the help text, packed from their sources
+# (src/pages/modem_catalogue.txt, helptext.txt) when the program is built.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+foreach(text modems:modem_catalogue:PACKED_MODEM_CATALOGUE text:helptext:PACKED_HELP_TEXT)
+  string(REPLACE ":" ";" parts ${text})
+  list(GET parts 0 kind)
+  list(GET parts 1 name)
+  list(GET parts 2 symbol)
+  set(out ${CMAKE_BINARY_DIR}/tables/${name}_packed.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/payload/pack_tables.py ${kind}
+            ${CMAKE_SOURCE_DIR}/src/pages/${name}.txt ${out} ${symbol}
+    DEPENDS ${CMAKE_SOURCE_DIR}/src/pages/${name}.txt
+            ${CMAKE_SOURCE_DIR}/tools/payload/pack_tables.py
+            ${CMAKE_SOURCE_DIR}/tools/payload/pack_payload.py
+    COMMENT "Packing ${name}.txt")
+  list(APPEND VLM_CORE_SOURCES ${out})
+endforeach()
+
 # The LZMA SDK's decoder (public domain), from Debian's lzma-dev.
 set(VLM_LZMA_DIR /usr/include/lzma CACHE PATH "Folder of the LZMA SDK's LzmaDec.c")
 set(VLM_LZMA_SOURCES ${VLM_LZMA_DIR}/LzmaDec.c)
+# Its small form: loops where the fast one unrolls them (2 KB less code).
+set_source_files_properties(${VLM_LZMA_SOURCES} PROPERTIES COMPILE_DEFINITIONS _LZMA_SIZE_OPT)

@@ -26,8 +26,13 @@ set(VLM_SYSTEM_LIBS comdlg32 winspool shell32 ole32 uuid advapi32 gdi32 user32 k
 set(VLM_LEAN_FLAGS -fno-exceptions -fno-asynchronous-unwind-tables
                    $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>
                    -ffunction-sections)
+# The product is also optimised as a whole at link time (8 KB less code),
+# and the link step must be told the same flags: it generates the code.
+set(VLM_LEAN_LINK_FLAGS)
 if(VLM_PRODUCT_ONLY)
-  list(APPEND VLM_LEAN_FLAGS -Os $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
+  list(APPEND VLM_LEAN_FLAGS -Oz $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
+  set(VLM_LEAN_LINK_FLAGS -Oz -fno-exceptions -fno-asynchronous-unwind-tables)
+  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 endif()
 
 add_library(vlmlib STATIC ${VLM_CORE_SOURCES} ${VLM_WIN32_SOURCES} ${VLM_LZMA_SOURCES})
@@ -70,8 +75,6 @@ else()
 endif()
 
 include(${CMAKE_SOURCE_DIR}/cmake/Payload.cmake)
-target_sources(vlmlib PRIVATE ${VLM_PAYLOAD_SUMS})
-add_dependencies(vlmlib ${VLM_PAYLOAD_TARGETS})
 # windres dependencies are not scanned: the dialog scripts and headers that
 # vlminst.rc includes.
 file(GLOB VLM_RC_PARTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc
@@ -92,9 +95,13 @@ if(NOT VLM_PRODUCT_BIN)
   # Subsystem 3.10: Windows NT 3.51 refuses images marked for a newer
   # Windows; the dialogs ask for the three-dimensional look themselves.
   # Terminal-server aware: no per-user folder and registry redirection.
-  target_link_options(vlminst PRIVATE ${VLM_STATIC_LINK} -mwindows -Wl,--gc-sections
+  target_link_options(vlminst PRIVATE ${VLM_STATIC_LINK} ${VLM_LEAN_LINK_FLAGS} -mwindows
+    -Wl,--gc-sections
     -Wl,--major-subsystem-version,3,--minor-subsystem-version,10
     -Wl,--major-os-version,3,--minor-os-version,10 -Wl,--tsaware
+    # No data imported without a declaration, which would need the start-up
+    # code's fix-ups (runtime.cpp leaves them out).
+    -Wl,--disable-runtime-pseudo-reloc
     # The relocation table stays (6 KB): without it Windows could not load
     # the installer, which often runs elevated, at a random address.
     # What each object costs: bin/vlminst.map.
@@ -103,6 +110,14 @@ if(NOT VLM_PRODUCT_BIN)
   add_custom_command(TARGET vlminst POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:vlminst> $<TARGET_FILE:vlminst>.debug
     COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:vlminst>)
+  # Signed last, when a certificate is given: nothing may change the file
+  # after that. A new certificate signs it anew.
+  if(VLM_SIGN_PKCS12)
+    add_custom_command(TARGET vlminst POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:vlminst> -DPKCS12=${VLM_SIGN_PKCS12}
+              -DTIMESTAMP=${VLM_SIGN_TIMESTAMP_URL} -P ${CMAKE_SOURCE_DIR}/cmake/SignProduct.cmake)
+    set_property(TARGET vlminst APPEND PROPERTY LINK_DEPENDS ${VLM_SIGN_PKCS12})
+  endif()
 endif()
 
 if(VLM_PRODUCT_ONLY)

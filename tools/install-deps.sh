@@ -9,6 +9,8 @@ packages=(cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev
           wine wine64 wine32:i386 fonts-wine python3 git
           # the compressed payload's decoder
           lzma-dev
+          # signing the shipped program (-DVLM_SIGN_PKCS12) and its test
+          osslsigncode openssl
           # qemu-i386 for 32-bit Wine where the CPU mode is missing (tests/wine/qemu):
           # unpacking Debian's QEMU source and building it.
           dpkg-dev xz-utils patch gcc binutils meson ninja-build pkg-config flex bison

@@ -1,6 +1,6 @@
-// Payload extraction: every file of the fax application is an RCDATA
-// resource of the setup program, packed with LZMA, decoded while it is
-// written and checked against the sizes and CRC the build recorded.
+// Payload extraction: every file of the fax application is an entry of the
+// packed payload stream, checked before anything is written and written
+// through the files the install run decodes once (payload_stage.cpp).
 #include "payload.h"
 
 #include <cstdlib>
@@ -10,12 +10,7 @@
 #include "../common/sessionlog.h"
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
-#include "../shell/waits.h"
-#include "payload_codec.h"
-
-// The generated table of sizes and CRCs (payload_sums.cpp of the build).
-extern const PayloadSum g_aPayloadSums[];
-extern const int g_nPayloadSums;
+#include "payload_stream.h"
 
 namespace
 {
@@ -25,6 +20,9 @@ HWND s_hPayloadWnd = nullptr;
 void SetPayloadWindow(HWND hDlg)
 {
     s_hPayloadWnd = hDlg;
+    // The run is over: its decoded files go.
+    if (!hDlg)
+        DropPayloadStage();
 }
 
 HWND PayloadWindow()
@@ -51,119 +49,19 @@ const char *PayloadFolderPath(PayloadFolder folder)
     }
 }
 
-const PayloadSum *FindPayloadSum(int nResId)
-{
-    for (int i = 0; i < g_nPayloadSums; i++)
-        if (g_aPayloadSums[i].nId == nResId)
-            return &g_aPayloadSums[i];
-    return nullptr;
-}
-
 namespace
 {
-
-// Decoded bytes per piece: small enough that the window answers between
-// pieces on a slow machine, large enough that the writes stay few.
-constexpr size_t DECODE_PIECE = 65536;
-
-// The packed bytes of a payload resource and what the build recorded of them.
-struct PackedResource {
-    const void *pData = nullptr;
-    DWORD dwSize = 0;
-    const PayloadSum *pSum = nullptr;
-};
-
-// False when the program lacks either.
-bool LockPayload(int nResId, const char *pszType, PackedResource &res)
-{
-    HMODULE hModule = GetModuleHandleA(nullptr);
-    HRSRC hRes = FindResourceA(hModule, MAKEINTRESOURCEA(nResId), pszType);
-    res.dwSize = hRes ? SizeofResource(hModule, hRes) : 0;
-    HGLOBAL hData = hRes ? LoadResource(hModule, hRes) : nullptr;
-    res.pData = hData ? LockResource(hData) : nullptr;
-    res.pSum = FindPayloadSum(nResId);
-    return res.dwSize && res.pData && res.pSum && res.pSum->dwSize;
-}
-
-// Where the decoded pieces go; false stops the decoding.
-class PieceSink
-{
-  public:
-    virtual bool Take(const unsigned char *pPiece, size_t nPiece) = 0;
-
-  protected:
-    ~PieceSink() = default;
-};
-
-enum DecodeOutcome { OutcomeDamaged, OutcomeRefused, OutcomeDone };
-
-// The one decoding loop: every piece goes to the sink in turn and the window
-// answers in between; OutcomeDone only when the whole resource proved its
-// recorded size and CRC.
-DecodeOutcome DecodeResource(const PackedResource &res, PieceSink &sink, const char **ppszProblem)
-{
-    PayloadDecoder dec;
-    if (!PayloadDecodeBegin(dec, res.pData, res.dwSize, *res.pSum)) {
-        *ppszProblem = dec.pszProblem;
-        return OutcomeDamaged;
-    }
-    DecodeOutcome outcome = OutcomeDamaged;
-    for (;;) {
-        const unsigned char *pPiece = nullptr;
-        size_t nPiece = 0;
-        PayloadDecodeState state = PayloadDecodeStep(dec, DECODE_PIECE, &pPiece, &nPiece);
-        if (state == DecodeDamaged)
-            break;
-        if (!sink.Take(pPiece, nPiece)) {
-            outcome = OutcomeRefused;
-            break;
-        }
-        if (state == DecodeDone) {
-            outcome = OutcomeDone;
-            break;
-        }
-        PumpMessages();
-    }
-    *ppszProblem = dec.pszProblem;
-    PayloadDecodeEnd(dec);
-    return outcome;
-}
-
-// A disk that fills is told by the write that crosses its end, which may
-// still report success with fewer bytes.
-class FileSink final : public PieceSink
-{
-  public:
-    explicit FileSink(HANDLE hFile) : m_hFile(hFile) {}
-    bool Take(const unsigned char *pPiece, size_t nPiece) override
-    {
-        DWORD dwWritten = 0;
-        if (nPiece && !WriteFile(m_hFile, pPiece, DWORD(nPiece), &dwWritten, nullptr)) {
-            dwError = GetLastError();
-            return false;
-        }
-        if (dwWritten != nPiece) {
-            dwError = ERROR_DISK_FULL;
-            return false;
-        }
-        return true;
-    }
-    DWORD dwError = ERROR_SUCCESS;
-
-  private:
-    HANDLE m_hFile;
-};
 
 class MemorySink final : public PieceSink
 {
   public:
     MemorySink(unsigned char *pOut, size_t nCapacity) : m_pOut(pOut), m_nCapacity(nCapacity) {}
-    bool Take(const unsigned char *pPiece, size_t nPiece) override
+    bool Take(const PayloadPiece &piece) override
     {
-        if (nPiece > m_nCapacity - m_nDone)
+        if (piece.nSize > m_nCapacity - m_nDone)
             return false;
-        memcpy(m_pOut + m_nDone, pPiece, nPiece);
-        m_nDone += nPiece;
+        memcpy(m_pOut + m_nDone, piece.pData, piece.nSize);
+        m_nDone += piece.nSize;
         return true;
     }
 
@@ -175,51 +73,27 @@ class MemorySink final : public PieceSink
 class NullSink final : public PieceSink
 {
   public:
-    bool Take(const unsigned char *, size_t) override { return true; }
+    bool Take(const PayloadPiece &) override { return true; }
 };
 
 } // namespace
 
-int WriteResourceToFile(int nResId, const char *pszPath, DWORD *pdwError)
-{
-    *pdwError = ERROR_SUCCESS;
-    PackedResource res;
-    if (!LockPayload(nResId, RT_RCDATA, res)) {
-        *pdwError = ERROR_RESOURCE_DATA_NOT_FOUND;
-        return 0;
-    }
-    HANDLE hFile = CreateFileA(pszPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE) {
-        *pdwError = GetLastError();
-        return 0;
-    }
-    FileSink sink(hFile);
-    const char *pszProblem = "";
-    DecodeOutcome outcome = DecodeResource(res, sink, &pszProblem);
-    if (outcome == OutcomeRefused)
-        *pdwError = sink.dwError;
-    else if (outcome != OutcomeDone)
-        *pdwError = ERROR_INVALID_DATA;
-    if (!CloseHandle(hFile) && *pdwError == ERROR_SUCCESS)
-        *pdwError = GetLastError();
-    return *pdwError == ERROR_SUCCESS;
-}
-
 HBITMAP LoadPackedPicture(HDC hdc, int nResId)
 {
-    PackedResource res;
-    if (!LockPayload(nResId, RT_PACKED_PICTURE, res) ||
-        res.pSum->dwSize < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
+    const void *pPacked = nullptr;
+    DWORD dwPacked = 0;
+    PayloadDecoder dec;
+    if (!LockPackedStream(MAKEINTRESOURCEA(nResId), RT_PACKED_PICTURE, &pPacked, &dwPacked) ||
+        !PayloadDecodeBegin(dec, pPacked, dwPacked))
         return nullptr;
-    const DWORD dwFile = res.pSum->dwSize;
-    unsigned char *pFile = static_cast<unsigned char *>(malloc(dwFile));
-    if (!pFile)
-        return nullptr;
-    MemorySink sink(pFile, dwFile);
-    const char *pszProblem = "";
+    const DWORD dwFile = dec.pEntries[0].dwSize;
+    unsigned char *pFile = nullptr;
+    if (dec.nEntries == 1 && dec.pEntries[0].nId == nResId &&
+        dwFile >= sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
+        pFile = static_cast<unsigned char *>(malloc(dwFile));
     HBITMAP hBitmap = nullptr;
-    if (DecodeResource(res, sink, &pszProblem) == OutcomeDone) {
+    MemorySink sink(pFile, pFile ? dwFile : 0);
+    if (pFile && DecodeStream(dec, sink) == OutcomeDone) {
         // A .bmp file: its header says where the pixels start.
         const BITMAPFILEHEADER *pHeader = reinterpret_cast<const BITMAPFILEHEADER *>(pFile);
         const BITMAPINFO *pInfo = reinterpret_cast<const BITMAPINFO *>(pFile + sizeof *pHeader);
@@ -227,19 +101,41 @@ HBITMAP LoadPackedPicture(HDC hdc, int nResId)
             hBitmap = CreateDIBitmap(hdc, &pInfo->bmiHeader, CBM_INIT, pFile + pHeader->bfOffBits,
                                      pInfo, DIB_RGB_COLORS);
     }
+    PayloadDecodeEnd(dec);
     free(pFile);
     return hBitmap;
 }
 
-int CheckPayloadResource(int nResId, const char **ppszProblem)
+int CheckPayloadStream(const char **ppszProblem, int *pnId)
 {
-    PackedResource res;
-    if (!LockPayload(nResId, RT_RCDATA, res)) {
+    *pnId = 0;
+    const void *pPacked = nullptr;
+    DWORD dwPacked = 0;
+    if (!LockPackedStream(PAYLOAD_RESOURCE, RT_RCDATA, &pPacked, &dwPacked)) {
         *ppszProblem = "resource missing";
         return 0;
     }
+    PayloadDecoder dec;
+    if (!PayloadDecodeBegin(dec, pPacked, dwPacked)) {
+        *ppszProblem = dec.pszProblem;
+        return 0;
+    }
+    // Every file of the catalogue, before a byte is decoded.
+    for (int nId = PAYLOAD_FIRST_ID; nId <= PAYLOAD_LAST_ID; nId++) {
+        if (PayloadEntryIndex(dec, nId) < 0) {
+            *ppszProblem = "no such entry in the stream";
+            *pnId = nId;
+            PayloadDecodeEnd(dec);
+            return 0;
+        }
+    }
     NullSink sink;
-    return DecodeResource(res, sink, ppszProblem) == OutcomeDone;
+    int bWhole = DecodeStream(dec, sink) == OutcomeDone;
+    *ppszProblem = dec.pszProblem;
+    if (!bWhole && dec.nDamagedEntry >= 0)
+        *pnId = dec.pEntries[dec.nDamagedEntry].nId;
+    PayloadDecodeEnd(dec);
+    return bWhole;
 }
 
 namespace
@@ -251,19 +147,23 @@ int s_nPayloadState = 0;
 int CheckPayload(HWND hOwner)
 {
     if (s_nPayloadState == 0) {
-        s_nPayloadState = 1;
-        for (int nId = PAYLOAD_FIRST_ID; nId <= PAYLOAD_LAST_ID; nId++) {
-            const char *pszProblem = "";
-            if (!CheckPayloadResource(nId, &pszProblem)) {
-                char szExe[MAX_PATH] = "";
-                GetModuleFileNameA(nullptr, szExe, sizeof szExe);
+        const char *pszProblem = "";
+        int nId = 0;
+        s_nPayloadState = CheckPayloadStream(&pszProblem, &nId) ? 1 : 2;
+        if (s_nPayloadState == 2) {
+            char szExe[MAX_PATH] = "";
+            GetModuleFileNameA(nullptr, szExe, sizeof szExe);
+            const PayloadEntry *pEntry = FindPayload(nId);
+            if (pEntry)
                 WriteSessionLog(1, 1,
-                                "CheckPayload: resource %i (%s) of [%s] is damaged: %s.\r\n"
+                                "CheckPayload: entry %i (%s) of the payload of [%s] is damaged: "
+                                "%s.\r\nNothing was installed.",
+                                nId, pEntry->pszFileName, szExe, pszProblem);
+            else
+                WriteSessionLog(1, 1,
+                                "CheckPayload: the payload of [%s] is damaged: %s.\r\n"
                                 "Nothing was installed.",
-                                nId, FindPayload(nId)->pszFileName, szExe, pszProblem);
-                s_nPayloadState = 2;
-                break;
-            }
+                                szExe, pszProblem);
         }
     }
     if (s_nPayloadState == 1)

@@ -1,4 +1,5 @@
-// Payload decoding over the LZMA SDK's decoder (LzmaDec.c, public domain).
+// Payload decoding over the LZMA SDK's decoder (LzmaDec.c, public domain),
+// with the decoding side of the x86 branch filter.
 #include "payload_codec.h"
 
 #include <cstdlib>
@@ -9,9 +10,16 @@
 namespace
 {
 
+const unsigned char MAGIC[4] = {'V', 'L', 'P', '1'};
+constexpr size_t FRAME = 8; // magic and CRC
+constexpr size_t ENTRY_BYTES = 11;
 // The LZMA-alone header: properties, then the size (all ones when the
 // stream ends with a mark, as Python's lzma module writes it).
 constexpr size_t ALONE_HEADER = LZMA_PROPS_SIZE + 8;
+// No payload needs more: a larger dictionary or total is damage, not a
+// reason to ask for gigabytes.
+constexpr uint32_t MAX_DICTIONARY = 1u << 26;
+constexpr uint32_t MAX_TOTAL = 0x7FFFFFFFu;
 
 void *SzAlloc(void *, size_t nSize)
 {
@@ -37,6 +45,145 @@ void MakeCrcTable()
     }
 }
 
+uint32_t Get16(const unsigned char *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+
+uint32_t Get32(const unsigned char *p)
+{
+    return Get16(p) | Get16(p + 2) << 16;
+}
+
+struct DecoderState {
+    CLzmaDec lzma;
+    const unsigned char *pIn;
+    size_t nInLeft;
+    PayloadStreamEntry *pEntries;
+    int nEntries;
+    int nEntry;           // the entry being decoded
+    uint32_t dwLeft;      // its bytes still inside the LZMA stream
+    uint32_t dwTotalLeft; // the same for the whole stream
+    uint32_t dwCrc;       // CRC of its bytes handed out so far
+    bool bKnownSize;      // the LZMA header records the total
+    ELzmaStatus lastStatus;
+    // The branch filter works on a copy: the dictionary must keep the bytes
+    // as packed, later matches refer to them.
+    unsigned char *pFiltered; // PAYLOAD_PIECE + 4 bytes; null without filtered entries
+    size_t nHanded;           // bytes at its start handed out by the last step
+    size_t nReady;            // final bytes after them, not handed out yet
+    size_t nCarry;            // bytes after those that wait for more
+    uint32_t dwFilterPos, dwFilterState;
+};
+
+bool Fail(PayloadDecoder &dec, const char *pszProblem)
+{
+    dec.pszProblem = pszProblem;
+    return false;
+}
+
+PayloadDecodeState Damaged(PayloadDecoder &dec, const char *pszProblem, int nEntry)
+{
+    dec.pszProblem = pszProblem;
+    dec.nDamagedEntry = nEntry;
+    return DecodeDamaged;
+}
+
+void StartEntry(DecoderState &st)
+{
+    st.dwLeft = st.pEntries[st.nEntry].dwSize;
+    st.dwCrc = 0;
+    st.nHanded = st.nReady = st.nCarry = 0;
+    st.dwFilterPos = st.dwFilterState = 0;
+}
+
+// After the last entry only the end mark may follow, and nothing after it.
+PayloadDecodeState FinishStream(PayloadDecoder &dec, DecoderState &st)
+{
+    ELzmaStatus status = st.lastStatus;
+    if (status != LZMA_STATUS_FINISHED_WITH_MARK) {
+        SizeT nTail = st.nInLeft;
+        SRes res =
+            LzmaDec_DecodeToDic(&st.lzma, st.lzma.dicPos, st.pIn, &nTail, LZMA_FINISH_END, &status);
+        st.pIn += nTail;
+        st.nInLeft -= nTail;
+        bool bEnded = status == LZMA_STATUS_FINISHED_WITH_MARK ||
+                      (st.bKnownSize && status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK);
+        if (res != SZ_OK || !bEnded)
+            return Damaged(dec, "end of the packed data", -1);
+    }
+    if (st.nInLeft != 0)
+        return Damaged(dec, "bytes after the packed data", -1);
+    return DecodeDone;
+}
+
+// Decodes at most nWant bytes of the current entry into the dictionary;
+// false when the stream is damaged. *ppOut and *pnOut give the bytes.
+bool DecodeLzma(PayloadDecoder &dec, DecoderState &st, size_t nWant, const unsigned char **ppOut,
+                size_t *pnOut)
+{
+    CLzmaDec &lzma = st.lzma;
+    if (lzma.dicPos == lzma.dicBufSize)
+        lzma.dicPos = 0;
+    size_t nStart = lzma.dicPos;
+    if (nWant > lzma.dicBufSize - nStart)
+        nWant = lzma.dicBufSize - nStart;
+    if (nWant > st.dwLeft)
+        nWant = st.dwLeft;
+    // Past the recorded total only the end mark may follow.
+    bool bLast = nWant == st.dwTotalLeft;
+    SizeT nIn = st.nInLeft;
+    SRes res = LzmaDec_DecodeToDic(&lzma, nStart + nWant, st.pIn, &nIn,
+                                   bLast ? LZMA_FINISH_END : LZMA_FINISH_ANY, &st.lastStatus);
+    st.pIn += nIn;
+    st.nInLeft -= nIn;
+    size_t nOut = lzma.dicPos - nStart;
+    if (res != SZ_OK || nOut > st.dwLeft) {
+        Damaged(dec, "packed data", st.nEntry);
+        return false;
+    }
+    // No progress with input left means a cut or altered stream.
+    if (nOut == 0 && (nIn == 0 || st.lastStatus == LZMA_STATUS_FINISHED_WITH_MARK)) {
+        Damaged(dec, "packed data ends early", st.nEntry);
+        return false;
+    }
+    st.dwLeft -= uint32_t(nOut);
+    st.dwTotalLeft -= uint32_t(nOut);
+    *ppOut = lzma.dic + nStart;
+    *pnOut = nOut;
+    return true;
+}
+
+// A filtered entry's step: decodes more only when no final bytes wait, and
+// hands out at most nWant of them. At the entry's end every byte is final.
+bool StepFiltered(PayloadDecoder &dec, DecoderState &st, size_t nWant, const unsigned char **ppOut,
+                  size_t *pnOut)
+{
+    unsigned char *pBuf = st.pFiltered;
+    memmove(pBuf, pBuf + st.nHanded, st.nReady + st.nCarry);
+    st.nHanded = 0;
+    if (st.nReady == 0 && st.dwLeft > 0) {
+        const unsigned char *pIn = nullptr;
+        size_t nIn = 0;
+        if (!DecodeLzma(dec, st, nWant, &pIn, &nIn))
+            return false;
+        memcpy(pBuf + st.nCarry, pIn, nIn);
+        size_t n = st.nCarry + nIn;
+        size_t nDone = X86BranchDecode(pBuf, n, st.dwFilterPos, &st.dwFilterState);
+        if (st.dwLeft == 0)
+            nDone = n;
+        st.dwFilterPos += uint32_t(nDone);
+        st.nReady = nDone;
+        st.nCarry = n - nDone;
+    }
+    size_t nOut = st.nReady < nWant ? st.nReady : nWant;
+    st.nHanded = nOut;
+    st.nReady -= nOut;
+    *ppOut = pBuf;
+    *pnOut = nOut;
+    return true;
+}
+
 } // namespace
 
 uint32_t Crc32Update(uint32_t dwCrc, const void *pData, size_t nSize)
@@ -50,127 +197,228 @@ uint32_t Crc32Update(uint32_t dwCrc, const void *pData, size_t nSize)
     return ~dwCrc;
 }
 
-bool PayloadDecodeBegin(PayloadDecoder &dec, const void *pPacked, size_t nPacked,
-                        const PayloadSum &sum)
+// The filter turned the 32-bit operand of each E8 (call) and E9 (jump) whose
+// top byte is 00 or FF into an absolute address. A byte that could itself be
+// the operand of one of the three opcodes just before it is not taken for an
+// opcode; the mask remembers which of those three bytes were candidates.
+size_t X86BranchDecode(unsigned char *p, size_t n, uint32_t dwPos, uint32_t *pdwState)
+{
+    static const bool abAllowed[8] = {true, true, true, false, true, false, false, false};
+    static const int anBit[8] = {0, 1, 2, 2, 3, 3, 3, 3};
+    if (n < 5)
+        return 0;
+    uint32_t dwMask = *pdwState & 7;
+    size_t nPos = 0;
+    size_t nPrev = size_t(0) - 1; // the last candidate, before p[0]
+    const size_t nLimit = n - 4;
+    for (;;) {
+        while (nPos < nLimit && (p[nPos] & 0xFE) != 0xE8)
+            nPos++;
+        if (nPos >= nLimit)
+            break;
+        size_t nGap = nPos - nPrev;
+        if (nGap > 3) {
+            dwMask = 0;
+        } else {
+            dwMask = (dwMask << (nGap - 1)) & 7;
+            if (dwMask != 0) {
+                unsigned char b = p[nPos + 4 - anBit[dwMask]];
+                if (!abAllowed[dwMask] || b == 0 || b == 0xFF) {
+                    nPrev = nPos;
+                    dwMask = ((dwMask << 1) & 7) | 1;
+                    nPos++;
+                    continue;
+                }
+            }
+        }
+        nPrev = nPos;
+        unsigned char *q = p + nPos;
+        if (q[4] == 0 || q[4] == 0xFF) {
+            uint32_t dwSrc =
+                uint32_t(q[1]) | uint32_t(q[2]) << 8 | uint32_t(q[3]) << 16 | uint32_t(q[4]) << 24;
+            uint32_t dwDest;
+            for (;;) {
+                dwDest = dwSrc - (dwPos + uint32_t(nPos) + 5);
+                if (dwMask == 0)
+                    break;
+                int nShift = anBit[dwMask] * 8;
+                unsigned char b = static_cast<unsigned char>(dwDest >> (24 - nShift));
+                if (b != 0 && b != 0xFF)
+                    break;
+                dwSrc = dwDest ^ ((1u << (32 - nShift)) - 1);
+            }
+            q[4] = static_cast<unsigned char>(~(((dwDest >> 24) & 1) - 1));
+            q[3] = static_cast<unsigned char>(dwDest >> 16);
+            q[2] = static_cast<unsigned char>(dwDest >> 8);
+            q[1] = static_cast<unsigned char>(dwDest);
+            nPos += 5;
+        } else {
+            dwMask = ((dwMask << 1) & 7) | 1;
+            nPos++;
+        }
+    }
+    size_t nGap = nPos - nPrev;
+    *pdwState = nGap > 3 ? 0 : (dwMask << (nGap - 1)) & 7;
+    return nPos;
+}
+
+bool PayloadDecodeBegin(PayloadDecoder &dec, const void *pPacked, size_t nPacked)
 {
     dec = PayloadDecoder();
-    dec.dwLeft = sum.dwSize;
-    dec.dwExpectedCrc = sum.dwCrc;
-    if (nPacked != sum.dwPacked) {
-        dec.pszProblem = "size of the packed data";
-        return false;
+    const unsigned char *p = static_cast<const unsigned char *>(pPacked);
+    if (nPacked < FRAME + 2 || memcmp(p, MAGIC, sizeof MAGIC) != 0)
+        return Fail(dec, "frame");
+    if (Crc32Update(0, p + FRAME, nPacked - FRAME) != Get32(p + 4))
+        return Fail(dec, "CRC of the stream");
+    const size_t nEntries = Get16(p + FRAME);
+    const size_t nTableEnd = FRAME + 2 + nEntries * ENTRY_BYTES;
+    if (nEntries == 0 || nTableEnd + ALONE_HEADER > nPacked)
+        return Fail(dec, "entry table");
+
+    DecoderState *st = static_cast<DecoderState *>(calloc(1, sizeof(DecoderState)));
+    PayloadStreamEntry *pEntries =
+        static_cast<PayloadStreamEntry *>(malloc(nEntries * sizeof(PayloadStreamEntry)));
+    if (!st || !pEntries) {
+        free(st);
+        free(pEntries);
+        return Fail(dec, "memory");
     }
-    if (nPacked < ALONE_HEADER) {
-        dec.pszProblem = "header";
-        return false;
+    st->pEntries = pEntries;
+    st->nEntries = int(nEntries);
+    dec.pState = st;
+    dec.pEntries = pEntries;
+    dec.nEntries = int(nEntries);
+    uint32_t dwTotal = 0;
+    bool bFiltered = false;
+    for (size_t i = 0; i < nEntries; i++) {
+        const unsigned char *e = p + FRAME + 2 + i * ENTRY_BYTES;
+        PayloadStreamEntry &entry = pEntries[i];
+        entry.nId = int(Get16(e));
+        entry.filter = PayloadFilter(e[2]);
+        entry.dwSize = Get32(e + 3);
+        entry.dwCrc = Get32(e + 7);
+        bool bTwice = false;
+        for (size_t j = 0; j < i; j++)
+            bTwice = bTwice || pEntries[j].nId == entry.nId;
+        if (bTwice || e[2] > FilterX86 || entry.dwSize > MAX_TOTAL - dwTotal) {
+            PayloadDecodeEnd(dec);
+            return Fail(dec, "entry table");
+        }
+        dwTotal += entry.dwSize;
+        bFiltered = bFiltered || entry.filter == FilterX86;
     }
-    if (Crc32Update(0, pPacked, nPacked) != sum.dwPackedCrc) {
-        dec.pszProblem = "CRC of the packed data";
-        return false;
-    }
-    // The size field: unknown (all ones) or the recorded size.
-    const unsigned char *pSize = static_cast<const unsigned char *>(pPacked) + LZMA_PROPS_SIZE;
+
+    // The LZMA header's size: unknown (all ones) or the entries' total.
+    const unsigned char *pAlone = p + nTableEnd;
     bool bUnknown = true;
     uint64_t qwSize = 0;
     for (int i = 7; i >= 0; i--) {
-        bUnknown = bUnknown && pSize[i] == 0xFF;
-        qwSize = (qwSize << 8) | pSize[i];
+        bUnknown = bUnknown && pAlone[LZMA_PROPS_SIZE + i] == 0xFF;
+        qwSize = (qwSize << 8) | pAlone[LZMA_PROPS_SIZE + i];
     }
-    if (!bUnknown && qwSize != sum.dwSize) {
-        dec.pszProblem = "size in the header";
-        return false;
+    if ((!bUnknown && qwSize != dwTotal) || Get32(pAlone + 1) > MAX_DICTIONARY) {
+        PayloadDecodeEnd(dec);
+        return Fail(dec, "header");
     }
-    CLzmaDec *pLzma = static_cast<CLzmaDec *>(malloc(sizeof(CLzmaDec)));
-    if (!pLzma) {
-        dec.pszProblem = "memory";
-        return false;
+    st->bKnownSize = !bUnknown;
+    st->dwTotalLeft = dwTotal;
+    if (bFiltered && !(st->pFiltered = static_cast<unsigned char *>(malloc(PAYLOAD_PIECE + 4)))) {
+        PayloadDecodeEnd(dec);
+        return Fail(dec, "memory");
     }
-    LzmaDec_Construct(pLzma);
-    const unsigned char *pIn = static_cast<const unsigned char *>(pPacked);
-    SRes res = LzmaDec_Allocate(pLzma, pIn, LZMA_PROPS_SIZE, &s_alloc);
+    LzmaDec_Construct(&st->lzma);
+    SRes res = LzmaDec_Allocate(&st->lzma, pAlone, LZMA_PROPS_SIZE, &s_alloc);
     if (res != SZ_OK) {
-        free(pLzma);
-        dec.pszProblem = res == SZ_ERROR_MEM ? "memory" : "header";
-        return false;
+        PayloadDecodeEnd(dec);
+        return Fail(dec, res == SZ_ERROR_MEM ? "memory" : "header");
     }
-    LzmaDec_Init(pLzma);
-    dec.pState = pLzma;
-    dec.pIn = pIn + ALONE_HEADER;
-    dec.nInLeft = nPacked - ALONE_HEADER;
+    LzmaDec_Init(&st->lzma);
+    st->pIn = pAlone + ALONE_HEADER;
+    st->nInLeft = nPacked - nTableEnd - ALONE_HEADER;
+    st->lastStatus = LZMA_STATUS_NOT_SPECIFIED;
+    StartEntry(*st);
     return true;
 }
 
-// The dictionary is the output buffer: each piece is decoded into it and
-// handed out from there, wrapping at its end.
-PayloadDecodeState PayloadDecodeStep(PayloadDecoder &dec, size_t nWant, const unsigned char **ppOut,
-                                     size_t *pnOut)
+PayloadDecodeState PayloadDecodeStep(PayloadDecoder &dec, size_t nWant, PayloadPiece *pPiece)
 {
-    *ppOut = nullptr;
-    *pnOut = 0;
-    CLzmaDec *pLzma = static_cast<CLzmaDec *>(dec.pState);
-    if (!pLzma)
-        return DecodeDamaged;
-    if (pLzma->dicPos == pLzma->dicBufSize)
-        pLzma->dicPos = 0;
-    size_t nStart = pLzma->dicPos;
-    size_t nRoom = pLzma->dicBufSize - nStart;
-    if (nWant > nRoom)
-        nWant = nRoom;
-    // Past the recorded size only the end mark may follow.
-    bool bLast = nWant >= dec.dwLeft;
-    if (bLast)
-        nWant = dec.dwLeft;
-    SizeT nIn = dec.nInLeft;
-    ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
-    SRes res = LzmaDec_DecodeToDic(pLzma, nStart + nWant, dec.pIn, &nIn,
-                                   bLast ? LZMA_FINISH_END : LZMA_FINISH_ANY, &status);
-    dec.pIn += nIn;
-    dec.nInLeft -= nIn;
-    size_t nOut = pLzma->dicPos - nStart;
-    if (res != SZ_OK || nOut > dec.dwLeft) {
-        dec.pszProblem = "packed data";
+    *pPiece = PayloadPiece();
+    DecoderState *st = static_cast<DecoderState *>(dec.pState);
+    if (!st || st->nEntry >= st->nEntries)
+        return Damaged(dec, "decoder", -1);
+    if (nWant > PAYLOAD_PIECE)
+        nWant = PAYLOAD_PIECE;
+    if (nWant == 0)
+        nWant = 1;
+    const PayloadStreamEntry &entry = st->pEntries[st->nEntry];
+    pPiece->nEntry = st->nEntry;
+    const unsigned char *pOut = nullptr;
+    size_t nOut = 0;
+    if (entry.filter == FilterX86) {
+        if (!StepFiltered(dec, *st, nWant, &pOut, &nOut))
+            return DecodeDamaged;
+    } else if (st->dwLeft > 0 && !DecodeLzma(dec, *st, nWant, &pOut, &nOut)) {
         return DecodeDamaged;
     }
-    dec.dwLeft -= uint32_t(nOut);
-    dec.dwCrc = Crc32Update(dec.dwCrc, pLzma->dic + nStart, nOut);
-    *ppOut = pLzma->dic + nStart;
-    *pnOut = nOut;
-    if (dec.dwLeft > 0) {
-        // No progress with input left means a cut or altered stream.
-        if (nOut == 0 && (nIn == 0 || status == LZMA_STATUS_FINISHED_WITH_MARK)) {
-            dec.pszProblem = "packed data ends early";
-            return DecodeDamaged;
-        }
+    st->dwCrc = Crc32Update(st->dwCrc, pOut, nOut);
+    pPiece->pData = pOut;
+    pPiece->nSize = nOut;
+    if (st->dwLeft > 0 || st->nReady + st->nCarry > 0)
+        return DecodeMore;
+    if (st->dwCrc != entry.dwCrc)
+        return Damaged(dec, "CRC of the decoded bytes", st->nEntry);
+    pPiece->bEntryEnd = true;
+    if (++st->nEntry < st->nEntries) {
+        StartEntry(*st);
         return DecodeMore;
     }
-    if (status != LZMA_STATUS_FINISHED_WITH_MARK &&
-        status != LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK) {
-        // The mark may still lie in the input: one more call finds it.
-        SizeT nTail = dec.nInLeft;
-        res = LzmaDec_DecodeToDic(pLzma, pLzma->dicPos, dec.pIn, &nTail, LZMA_FINISH_END, &status);
-        dec.pIn += nTail;
-        dec.nInLeft -= nTail;
-        if (res != SZ_OK || status != LZMA_STATUS_FINISHED_WITH_MARK) {
-            dec.pszProblem = "end of the packed data";
-            return DecodeDamaged;
-        }
-    }
-    if (dec.nInLeft != 0) {
-        dec.pszProblem = "bytes after the packed data";
-        return DecodeDamaged;
-    }
-    if (dec.dwCrc != dec.dwExpectedCrc) {
-        dec.pszProblem = "CRC of the decoded bytes";
-        return DecodeDamaged;
-    }
-    return DecodeDone;
+    return FinishStream(dec, *st);
 }
 
 void PayloadDecodeEnd(PayloadDecoder &dec)
 {
-    if (CLzmaDec *pLzma = static_cast<CLzmaDec *>(dec.pState)) {
-        LzmaDec_Free(pLzma, &s_alloc);
-        free(pLzma);
+    if (DecoderState *st = static_cast<DecoderState *>(dec.pState)) {
+        LzmaDec_Free(&st->lzma, &s_alloc);
+        free(st->pEntries);
+        free(st->pFiltered);
+        free(st);
     }
     dec.pState = nullptr;
+    dec.pEntries = nullptr;
+    dec.nEntries = 0;
+}
+
+int PayloadEntryIndex(const PayloadDecoder &dec, int nId)
+{
+    for (int i = 0; i < dec.nEntries; i++)
+        if (dec.pEntries && dec.pEntries[i].nId == nId)
+            return i;
+    return -1;
+}
+
+char *PayloadUnpackOne(const void *pPacked, size_t nPacked, size_t *pnSize)
+{
+    PayloadDecoder dec;
+    if (!PayloadDecodeBegin(dec, pPacked, nPacked))
+        return nullptr;
+    const size_t nSize = dec.pEntries[0].dwSize;
+    char *p = dec.nEntries == 1 ? static_cast<char *>(malloc(nSize + 1)) : nullptr;
+    size_t nDone = 0;
+    PayloadDecodeState state = p ? DecodeMore : DecodeDamaged;
+    while (state == DecodeMore) {
+        PayloadPiece piece;
+        state = PayloadDecodeStep(dec, PAYLOAD_PIECE, &piece);
+        if (state != DecodeDamaged) {
+            memcpy(p + nDone, piece.pData, piece.nSize);
+            nDone += piece.nSize;
+        }
+    }
+    PayloadDecodeEnd(dec);
+    if (state != DecodeDone) {
+        free(p);
+        return nullptr;
+    }
+    p[nSize] = '\0';
+    *pnSize = nSize;
+    return p;
 }

@@ -2,6 +2,8 @@
 // library: without them the static runtime brings its exception machinery,
 // demangler and thread layer, which cost size and import calls that the
 // oldest Windows lack. Linked into the shipped program only.
+#include <windows.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -39,4 +41,30 @@ void operator delete[](void *p, size_t) noexcept
 extern "C" void __cxa_pure_virtual()
 {
     abort();
+}
+
+// The linker asks the start-up code to fix up data imported without a
+// declaration, which brings the fix-up code and its error reporting (1.5 KB);
+// the program imports no data that way (--disable-runtime-pseudo-reloc).
+extern "C" __attribute__((used)) void _pei386_runtime_relocator() {}
+
+// The start-up code's hooks that the installer has no use for, so that the
+// library pieces behind them stay out (1.5 KB): thread-local storage (no
+// variable of the program is one), the C library's floating-point error
+// reports and the translation of crashes into C signals, after which Windows
+// reports a crash itself.
+extern "C" {
+__attribute__((used)) int __mingw_initltssuo_force = 0;
+__attribute__((used)) int __mingw_initltsdyn_force = 0;
+__attribute__((used)) int __mingw_initltsdrot_force = 0;
+__attribute__((used)) const PIMAGE_TLS_CALLBACK __dyn_tls_init_callback = nullptr;
+__attribute__((used)) int _matherr(struct _exception *)
+{
+    return 0;
+}
+__attribute__((used)) void __mingw_setusermatherr(int (*)(struct _exception *)) {}
+__attribute__((used)) LONG WINAPI _gnu_exception_handler(EXCEPTION_POINTERS *)
+{
+    return EXCEPTION_CONTINUE_SEARCH;
+}
 }

@@ -3,6 +3,10 @@
 
 #include "../common/platform_table.h"
 
+// Filled in when the program starts rather than stored in it: the record is
+// mostly empty buffers, 7 KB of zeros in the file otherwise.
+InstallSettingsRecord::InstallSettingsRecord() = default;
+
 InstallSettingsRecord InstallSettings;
 
 const char PermissionsHelpText[] =

@@ -32,7 +32,7 @@ struct ModemSettings {
 enum { SUNDAY, MONDAY, TUESDAY, WEDNESDAY, THURSDAY, FRIDAY, SATURDAY, DAYS_PER_WEEK };
 
 struct InstallSettingsRecord {
-    InstallSettingsRecord() = default;
+    InstallSettingsRecord();
     InstallSettingsRecord(const InstallSettingsRecord &) = delete;
 
     char szCmdLine[1024] = "";

@@ -1,79 +1,104 @@
-// Payload decoding: a stream packed as the build packs it (Python's lzma,
-// LZMA-alone, dictionary smaller than the file) decodes piece by piece to the
-// recorded bytes; any damage is told, never written as good.
+// Payload decoding, against cases the build makes with its own packer and
+// Python's lzma (tests/unit/make_payload_cases.py): the x86 branch filter
+// undone exactly as liblzma applies it, in any pieces; a solid stream decoded
+// to its entries byte for byte, in any piece size; any damage told, never
+// handed out as good.
 #include "install/payload_codec.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-// 300 lines "Velmora line N: the quick brown fox" with CR LF, 4 KiB dictionary.
-const unsigned char s_aPacked[] = {
-    0x5d, 0x00, 0x10, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00, 0x2b, 0x19,
-    0x49, 0x86, 0xfc, 0x05, 0x43, 0x43, 0x05, 0xbe, 0x47, 0xb9, 0x11, 0xc9, 0xb2, 0xea, 0xde, 0xf8,
-    0x93, 0x19, 0xe3, 0xe4, 0x74, 0x87, 0x2b, 0x93, 0x80, 0xe7, 0x23, 0xae, 0xfe, 0xe0, 0x60, 0xdf,
-    0x62, 0xb3, 0x2e, 0x4b, 0x74, 0x66, 0x5f, 0xe0, 0x6b, 0xc1, 0xe6, 0x89, 0xd8, 0x6f, 0x49, 0x9f,
-    0xe9, 0x84, 0x56, 0x5a, 0x9b, 0xbf, 0xc5, 0x6a, 0x21, 0x21, 0x77, 0x5a, 0xf1, 0x97, 0x78, 0xd5,
-    0xc7, 0x82, 0x9d, 0x70, 0x2a, 0x4b, 0x57, 0x72, 0x94, 0x5c, 0x40, 0x74, 0xf2, 0xe9, 0xfa, 0x43,
-    0x40, 0xdf, 0x17, 0x4b, 0xf7, 0x7d, 0x32, 0xe7, 0x1d, 0x47, 0x54, 0x7b, 0x00, 0x06, 0x44, 0x74,
-    0x89, 0xc1, 0xf1, 0xd8, 0xb6, 0xb1, 0x73, 0x5b, 0xd0, 0xc2, 0x2d, 0xdf, 0x08, 0xc5, 0xed, 0xc7,
-    0x05, 0x0f, 0x0a, 0x6b, 0xc2, 0x27, 0x3f, 0x34, 0x6d, 0xe1, 0x85, 0x12, 0xa0, 0x5c, 0x3d, 0x9e,
-    0x2d, 0x71, 0x60, 0x28, 0x0b, 0xdd, 0xa3, 0x0a, 0x56, 0x19, 0xdb, 0x1b, 0x22, 0xca, 0x52, 0xdf,
-    0x79, 0xe0, 0xc7, 0x71, 0x6d, 0xae, 0x2f, 0x88, 0xdd, 0x27, 0x64, 0x92, 0x08, 0x79, 0x2b, 0x8c,
-    0x6e, 0x2f, 0xcd, 0x03, 0x08, 0xaa, 0xc0, 0x07, 0x5f, 0xa0, 0x8b, 0x16, 0x56, 0x57, 0x82, 0xf3,
-    0x48, 0x60, 0x22, 0x7e, 0xb0, 0xb8, 0x5c, 0x30, 0x87, 0x76, 0x74, 0x10, 0x05, 0x6c, 0xe2, 0xc8,
-    0xe1, 0x70, 0x38, 0xb0, 0x6f, 0xba, 0x45, 0xc6, 0xbd, 0xc6, 0xbd, 0x1f, 0xc8, 0xa1, 0x1d, 0x30,
-    0x2a, 0xdf, 0xbf, 0x53, 0x7a, 0xf1, 0xb5, 0x40, 0x31, 0x14, 0x16, 0xdc, 0x99, 0xc1, 0x43, 0xad,
-    0xc4, 0x10, 0x1c, 0x62, 0x39, 0x75, 0xd1, 0x15, 0x62, 0x0b, 0x35, 0x09, 0xc9, 0x60, 0x50, 0x22,
-    0x3c, 0x79, 0x73, 0x85, 0x7f, 0x8f, 0x40, 0xf2, 0x52, 0x3a, 0xa6, 0x02, 0xa1, 0xc4, 0x6c, 0x2f,
-    0x0e, 0x38, 0x90, 0x70, 0x73, 0xe7, 0x62, 0x21, 0xf9, 0x75, 0x08, 0x0e, 0xc9, 0xb7, 0x1f, 0x8c,
-    0x93, 0xf7, 0xce, 0xbc, 0xfd, 0x10, 0x13, 0x7b, 0xdd, 0x07, 0x17, 0xcd, 0x0b, 0xa3, 0x57, 0x5a,
-    0xce, 0x52, 0xbd, 0x74, 0xe9, 0x1b, 0xfb, 0xdd, 0xd4, 0xc4, 0x0b, 0x23, 0x12, 0xb1, 0x41, 0xf2,
-    0x79, 0x5a, 0x72, 0x0c, 0x2a, 0x7f, 0xff, 0xf1, 0x89, 0xc5, 0xa0,
-};
-constexpr uint32_t PACKED_SIZE = 331, PLAIN_SIZE = 11590, PLAIN_CRC = 0x6c0026c1u,
-                   PACKED_CRC = 0xf20d7123u;
+using Bytes = std::vector<unsigned char>;
 
-std::string Plain()
+Bytes ReadCase(const std::string &name)
 {
-    std::string s;
-    for (int i = 0; i < 300; i++)
-        s += "Velmora line " + std::to_string(i) + ": the quick brown fox\r\n";
-    return s;
+    std::ifstream f(std::string(VLM_PAYLOAD_CASES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(f.good()) << name;
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-PayloadSum Sum()
+// The branch filter undone in pieces of the given sizes (cycled), carrying
+// what each call leaves as the decoder does.
+Bytes Unfilter(const Bytes &filtered, const std::vector<size_t> &pieces)
 {
-    return PayloadSum{132, PACKED_SIZE, PLAIN_SIZE, PLAIN_CRC, PACKED_CRC};
-}
-
-// Decodes in pieces of nPiece bytes; the state of the last step.
-PayloadDecodeState Decode(const std::vector<unsigned char> &packed, const PayloadSum &sum,
-                          size_t nPiece, std::string *pOut)
-{
-    PayloadDecoder dec;
-    if (!PayloadDecodeBegin(dec, packed.data(), packed.size(), sum))
-        return DecodeDamaged;
-    PayloadDecodeState state = DecodeMore;
-    int nSteps = 0;
-    while (state == DecodeMore && nSteps++ < 100000) {
-        const unsigned char *p = nullptr;
-        size_t n = 0;
-        state = PayloadDecodeStep(dec, nPiece, &p, &n);
-        EXPECT_LE(n, nPiece);
-        pOut->append(reinterpret_cast<const char *>(p ? p : s_aPacked), n);
+    Bytes out, pending;
+    uint32_t dwState = 0, dwPos = 0;
+    size_t nAt = 0, nPiece = 0;
+    while (nAt < filtered.size()) {
+        size_t n = std::min(pieces[nPiece++ % pieces.size()], filtered.size() - nAt);
+        pending.insert(pending.end(), filtered.begin() + long(nAt),
+                       filtered.begin() + long(nAt + n));
+        nAt += n;
+        size_t nDone = X86BranchDecode(pending.data(), pending.size(), dwPos, &dwState);
+        EXPECT_LE(pending.size() - nDone, 4u);
+        out.insert(out.end(), pending.begin(), pending.begin() + long(nDone));
+        pending.erase(pending.begin(), pending.begin() + long(nDone));
+        dwPos += uint32_t(nDone);
     }
-    PayloadDecodeEnd(dec);
-    return state;
+    out.insert(out.end(), pending.begin(), pending.end()); // the tail stays as it is
+    return out;
 }
 
-std::vector<unsigned char> Packed()
+struct Decoded {
+    PayloadDecodeState state = DecodeDamaged;
+    std::vector<int> ids;     // in stream order
+    std::vector<Bytes> files; // the same
+    std::string problem;
+    int nDamagedEntry = -1;
+};
+
+Decoded Decode(const Bytes &stream, size_t nPiece)
 {
-    return std::vector<unsigned char>(s_aPacked, s_aPacked + sizeof s_aPacked);
+    Decoded d;
+    PayloadDecoder dec;
+    if (!PayloadDecodeBegin(dec, stream.data(), stream.size())) {
+        d.problem = dec.pszProblem;
+        return d;
+    }
+    for (int i = 0; i < dec.nEntries; i++)
+        d.ids.push_back(dec.pEntries[i].nId);
+    d.files.resize(size_t(dec.nEntries));
+    PayloadDecodeState state = DecodeMore;
+    for (int nSteps = 0; state == DecodeMore && nSteps < 10000000; nSteps++) {
+        PayloadPiece piece;
+        state = PayloadDecodeStep(dec, nPiece, &piece);
+        if (state == DecodeDamaged)
+            break;
+        EXPECT_LE(piece.nSize, nPiece);
+        Bytes &file = d.files[size_t(piece.nEntry)];
+        file.insert(file.end(), piece.pData, piece.pData + piece.nSize);
+        EXPECT_EQ(piece.bEntryEnd,
+                  file.size() == dec.pEntries[piece.nEntry].dwSize || state == DecodeDone);
+    }
+    d.state = state;
+    d.problem = dec.pszProblem;
+    d.nDamagedEntry = dec.nDamagedEntry;
+    PayloadDecodeEnd(dec);
+    return d;
+}
+
+void PutCrc(Bytes &stream)
+{
+    uint32_t dwCrc = Crc32Update(0, stream.data() + 8, stream.size() - 8);
+    for (int i = 0; i < 4; i++)
+        stream[4 + size_t(i)] = static_cast<unsigned char>(dwCrc >> (8 * i));
+}
+
+// The stream's entries as the packer was given them.
+void ExpectEntries(const std::string &name, const Decoded &d, std::vector<int> ids)
+{
+    ASSERT_EQ(d.state, DecodeDone) << name << ": " << d.problem;
+    ASSERT_EQ(d.ids, ids) << name;
+    for (size_t i = 0; i < ids.size(); i++)
+        EXPECT_TRUE(d.files[i] == ReadCase(name + "_" + std::to_string(ids[i]) + ".bin"))
+            << name << " entry " << ids[i];
 }
 
 } // namespace
@@ -85,65 +110,142 @@ TEST(PayloadCodec, Crc32OfTheCheckText)
     EXPECT_EQ(Crc32Update(0, "", 0), 0u);
 }
 
-TEST(PayloadCodec, DecodesInAnyPieceSize)
+// liblzma's filter output, undone in every way the decoder may cut it.
+TEST(PayloadCodec, BranchFilterUndoneAsLiblzmaAppliesIt)
 {
-    ASSERT_EQ(sizeof s_aPacked, PACKED_SIZE);
-    ASSERT_EQ(Crc32Update(0, Plain().data(), Plain().size()), PLAIN_CRC);
-    for (size_t nPiece : {size_t(1), size_t(7), size_t(1000), size_t(4096), size_t(65536)}) {
-        std::string out;
-        EXPECT_EQ(Decode(Packed(), Sum(), nPiece, &out), DecodeDone) << nPiece;
-        EXPECT_TRUE(out == Plain()) << nPiece;
+    std::vector<std::string> cases = {"branchy0", "code0"};
+    for (int i = 0; i < 12; i++)
+        cases.push_back("tiny" + std::to_string(i));
+    const std::vector<std::vector<size_t>> cuts = {{1 << 30}, {1},    {2, 3},  {5},
+                                                   {7, 1, 4}, {4096}, {65536}, {65536, 3}};
+    for (const std::string &c : cases) {
+        Bytes plain = ReadCase("bcj_" + c + ".plain"), filtered = ReadCase("bcj_" + c + ".x86");
+        ASSERT_EQ(plain.size(), filtered.size()) << c;
+        for (const std::vector<size_t> &pieces : cuts)
+            EXPECT_TRUE(Unfilter(filtered, pieces) == plain) << c << " in pieces of " << pieces[0];
     }
+    // The code case really goes through the filter.
+    EXPECT_FALSE(ReadCase("bcj_code0.plain") == ReadCase("bcj_code0.x86"));
 }
 
-// A record made for the changed bytes (a table damaged the same way): the
-// decoder itself never hands out wrong bytes as good.
-PayloadSum SumOf(const std::vector<unsigned char> &packed)
+// Programs first (through the filter; by extension, then name), then texts,
+// then pictures; an empty file is an entry too.
+TEST(PayloadCodec, SolidStreamDecodesInAnyPieceSize)
 {
-    PayloadSum sum = Sum();
-    sum.dwPacked = uint32_t(packed.size());
-    sum.dwPackedCrc = Crc32Update(0, packed.data(), packed.size());
-    return sum;
+    for (size_t nPiece : {size_t(1), size_t(7), size_t(1000), size_t(4096), PAYLOAD_PIECE}) {
+        SCOPED_TRACE(nPiece);
+        ExpectEntries("stream_mixed", Decode(ReadCase("stream_mixed.vlp"), nPiece),
+                      {150, 132, 146, 145, 135});
+        ExpectEntries("stream_small", Decode(ReadCase("stream_small.vlp"), nPiece), {173, 174});
+        ExpectEntries("stream_picture", Decode(ReadCase("stream_picture.vlp"), nPiece), {131});
+    }
+    PayloadDecoder dec;
+    Bytes stream = ReadCase("stream_mixed.vlp");
+    ASSERT_TRUE(PayloadDecodeBegin(dec, stream.data(), stream.size()));
+    EXPECT_EQ(dec.pEntries[0].filter, FilterX86);
+    EXPECT_EQ(dec.pEntries[1].filter, FilterX86);
+    EXPECT_EQ(dec.pEntries[2].filter, FilterNone);
+    EXPECT_EQ(PayloadEntryIndex(dec, 146), 2);
+    EXPECT_EQ(PayloadEntryIndex(dec, 147), -1);
+    PayloadDecodeEnd(dec);
 }
 
+// Any changed byte fails the stream's CRC before anything is decoded; with a
+// CRC made to agree (a stream damaged before it was framed), the entries'
+// own sizes and CRCs still never let a wrong byte pass.
 TEST(PayloadCodec, EveryChangedByteIsTold)
 {
-    for (size_t i = 0; i < sizeof s_aPacked; i++) {
-        std::vector<unsigned char> packed = Packed();
-        packed[i] ^= 0x20;
-        std::string out;
-        EXPECT_EQ(Decode(packed, Sum(), 4096, &out), DecodeDamaged) << "byte " << i;
-        out.clear();
-        PayloadDecodeState state = Decode(packed, SumOf(packed), 4096, &out);
-        EXPECT_TRUE(state == DecodeDamaged || out == Plain()) << "byte " << i;
+    const Bytes stream = ReadCase("stream_small.vlp");
+    for (size_t i = 0; i < stream.size(); i++) {
+        for (unsigned char byFlip : {0x01, 0x20, 0x80}) {
+            Bytes damaged = stream;
+            damaged[i] ^= byFlip;
+            Decoded d = Decode(damaged, 4096);
+            EXPECT_EQ(d.state, DecodeDamaged) << "byte " << i;
+            if (i >= 8) {
+                PutCrc(damaged);
+                d = Decode(damaged, 4096);
+                // What still passes (a changed id, a larger dictionary, the
+                // filter on a text without branches) gives the right bytes.
+                if (d.state != DecodeDamaged) {
+                    ASSERT_EQ(d.files.size(), 2u) << "byte " << i;
+                    EXPECT_TRUE(d.files[0] == ReadCase("stream_small_173.bin")) << "byte " << i;
+                    EXPECT_TRUE(d.files[1] == ReadCase("stream_small_174.bin")) << "byte " << i;
+                }
+            }
+        }
     }
 }
 
 TEST(PayloadCodec, CutOrLongerStreamIsTold)
 {
-    std::vector<unsigned char> packed = Packed();
-    for (size_t nCut : {size_t(0), size_t(5), size_t(13), size_t(100), packed.size() - 1}) {
-        std::vector<unsigned char> cut(packed.begin(), packed.begin() + long(nCut));
-        std::string out;
-        EXPECT_EQ(Decode(cut, Sum(), 4096, &out), DecodeDamaged) << nCut;
-        // Even when the record agrees with the cut bytes.
-        EXPECT_EQ(Decode(cut, SumOf(cut), 4096, &out), DecodeDamaged) << nCut;
+    const Bytes stream = ReadCase("stream_mixed.vlp");
+    for (size_t nCut : {size_t(0), size_t(5), size_t(9), size_t(40), size_t(70), size_t(100),
+                        stream.size() / 2, stream.size() - 1}) {
+        Bytes cut(stream.begin(), stream.begin() + long(nCut));
+        EXPECT_EQ(Decode(cut, 4096).state, DecodeDamaged) << nCut;
+        // Even when the frame's CRC agrees with the cut bytes.
+        if (nCut >= 8) {
+            PutCrc(cut);
+            EXPECT_EQ(Decode(cut, 4096).state, DecodeDamaged) << nCut;
+        }
     }
-    packed.push_back(0);
-    std::string out;
-    EXPECT_EQ(Decode(packed, SumOf(packed), 4096, &out), DecodeDamaged);
+    Bytes longer = stream;
+    longer.push_back(0);
+    PutCrc(longer);
+    Decoded d = Decode(longer, 4096);
+    EXPECT_EQ(d.state, DecodeDamaged);
+    EXPECT_EQ(d.problem, "bytes after the packed data");
 }
 
-TEST(PayloadCodec, RecordThatDisagreesIsTold)
+// Tables that cannot be right are refused before any decoding.
+TEST(PayloadCodec, UnusableEntryTableIsRefused)
 {
-    std::string out;
-    PayloadSum sum = Sum();
-    sum.dwCrc ^= 1;
-    EXPECT_EQ(Decode(Packed(), sum, 4096, &out), DecodeDamaged);
-    sum = Sum();
-    sum.dwSize--;
-    EXPECT_EQ(Decode(Packed(), sum, 4096, &out), DecodeDamaged);
-    sum = Sum();
-    sum.dwSize++;
-    EXPECT_EQ(Decode(Packed(), sum, 4096, &out), DecodeDamaged);
+    const Bytes stream = ReadCase("stream_small.vlp");
+    // The second entry starts at 8 + 2 + 11.
+    struct Case {
+        const char *pszName;
+        size_t nAt;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"no entries", 8, {0, 0}},
+        {"more entries than bytes", 8, {0xFF, 0xFF}},
+        {"an id twice", 21, {173, 0}},
+        {"unknown filter", 12, {2}},
+        {"sizes past 2 GB", 13, {0xFF, 0xFF, 0xFF, 0x7F}},
+        {"a size the LZMA header contradicts", 32 + 5, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"a dictionary of 4 GB", 32 + 1, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"not our stream", 0, {'V', 'L', 'P', '2'}},
+    };
+    for (const Case &c : cases) {
+        Bytes damaged = stream;
+        std::copy(c.bytes.begin(), c.bytes.end(), damaged.begin() + long(c.nAt));
+        PutCrc(damaged);
+        PayloadDecoder dec;
+        EXPECT_FALSE(PayloadDecodeBegin(dec, damaged.data(), damaged.size())) << c.pszName;
+        EXPECT_STRNE(dec.pszProblem, "") << c.pszName;
+        PayloadDecodeEnd(dec);
+    }
+}
+
+// An entry whose recorded CRC or size disagrees with its bytes is named.
+TEST(PayloadCodec, EntryThatDisagreesIsNamed)
+{
+    const Bytes stream = ReadCase("stream_small.vlp");
+    struct Case {
+        size_t nAt;
+        int nEntry;
+    } cases[] = {
+        {10 + 7, 0}, // the first entry's CRC
+        {21 + 7, 1}, // the second one's
+        {10 + 3, 0}, // the first entry's size, one more
+    };
+    for (const Case &c : cases) {
+        Bytes damaged = stream;
+        damaged[c.nAt] ^= 1;
+        PutCrc(damaged);
+        Decoded d = Decode(damaged, 4096);
+        EXPECT_EQ(d.state, DecodeDamaged) << c.nAt;
+        EXPECT_EQ(d.nDamagedEntry, c.nEntry) << c.nAt;
+    }
 }

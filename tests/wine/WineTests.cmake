@@ -35,6 +35,8 @@ set(VLM_ON32_FILTER_printerdriver
     "*Win98*:*Nt40*:*Nt351*:*InfReplacement*:*WinXp32Bit*:*OneVariantPerProcessor*:*SilentSpooler*-*On64Bit*")
 set(VLM_ON32_FILTER_wizard "*Windows9x*")
 set(VLM_ON32_FILTER_platform "-*Itanium*")
+# The signed product is the shipped 32-bit program.
+set(VLM_ONLY32_TESTS signed)
 # Cases that only the 64-bit test build can run in a shared prefix: it logs
 # the restart request instead of restarting Windows. The shipped program's
 # restart is tested in a throw-away prefix (restart_* below).
@@ -112,6 +114,9 @@ foreach(kind 64 32 x86)
     if(kind STREQUAL 64 AND DEFINED VLM_64_FILTER_${short})
       set(filter "--gtest_filter=${VLM_64_FILTER_${short}}")
     endif()
+    if(kind STREQUAL 64 AND short IN_LIST VLM_ONLY32_TESTS)
+      continue()
+    endif()
     if(kind STREQUAL x86)
       if(NOT short IN_LIST VLM_ON32_TESTS)
         continue()
@@ -136,6 +141,10 @@ foreach(kind 64 32 x86)
       set(runner ${CMAKE_SOURCE_DIR}/tests/wine/with_linked_install.sh ${WINEBENCH} ${kind})
     elseif(short STREQUAL "lookup")
       set(runner ${CMAKE_SOURCE_DIR}/tests/wine/with_silent_resolver.sh ${WINEBENCH} ${kind})
+    elseif(short STREQUAL "signed")
+      # Builds the product once more, signed: minutes on a busy machine.
+      set(runner ${CMAKE_SOURCE_DIR}/tests/wine/with_signed_product.sh ${WINEBENCH} ${kind})
+      set(timeout 1800)
     else()
       set(runner ${WINEBENCH} run ${kind})
     endif()

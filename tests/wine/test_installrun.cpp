@@ -1,11 +1,12 @@
 // The install run under Wine through the real dialog 210 (install_probe.exe
-// runs it the way the wizard leaves InstallSettings): the embedded payload,
-// the files of a complete run, the progress bar, the configuration keys and
-// the failure rules.
+// runs it the way the wizard leaves InstallSettings): the embedded payload
+// stream, the private folder it is decoded into, the files of a complete run,
+// the progress bar, the configuration keys and the failure rules.
 #include "bench.h"
 #include "installdriver.h"
 #include "windriver.h"
 
+#include "common/privatefolder.h"
 #include "install/install_steps.h"
 #include "install/payload.h"
 #include "install/payload_catalogue.h"
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -25,32 +29,76 @@ class InstallRun : public ::testing::Test
 };
 } // namespace
 
-// Decodes a whole resource in the installer's pieces.
-static PayloadDecodeState DecodeAll(const void *p, size_t nSize, const PayloadSum &sum,
-                                    std::string *pOut)
+namespace
 {
+
+struct Stream {
+    PayloadDecodeState state = DecodeDamaged;
+    std::vector<PayloadStreamEntry> entries; // in stream order
+    std::map<int, std::string> files;        // by id
+};
+
+// Decodes a whole packed stream in the installer's pieces.
+Stream DecodeAll(const void *p, size_t nSize)
+{
+    Stream s;
     PayloadDecoder dec;
-    if (!PayloadDecodeBegin(dec, p, nSize, sum))
-        return DecodeDamaged;
+    if (!PayloadDecodeBegin(dec, p, nSize))
+        return s;
+    s.entries.assign(dec.pEntries, dec.pEntries + dec.nEntries);
     PayloadDecodeState state = DecodeMore;
     while (state == DecodeMore) {
-        const unsigned char *pPiece = nullptr;
-        size_t nPiece = 0;
-        state = PayloadDecodeStep(dec, 65536, &pPiece, &nPiece);
-        pOut->append(reinterpret_cast<const char *>(pPiece ? pPiece : dec.pIn), nPiece);
+        PayloadPiece piece;
+        state = PayloadDecodeStep(dec, PAYLOAD_PIECE, &piece);
+        if (state != DecodeDamaged)
+            s.files[dec.pEntries[piece.nEntry].nId].append(
+                reinterpret_cast<const char *>(piece.pData), piece.nSize);
     }
     PayloadDecodeEnd(dec);
-    return state;
+    s.state = state;
+    return s;
 }
 
-static BOOL CALLBACK CountResource(HMODULE, LPCSTR, LPSTR, LONG_PTR lParam)
+std::string ResourceBytes(HMODULE hExe, LPCSTR pszName, LPCSTR pszType)
+{
+    HRSRC hRes =
+        FindResourceExA(hExe, pszType, pszName, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (!hRes)
+        return "";
+    return std::string(static_cast<const char *>(LockResource(LoadResource(hExe, hRes))),
+                       SizeofResource(hExe, hRes));
+}
+
+BOOL CALLBACK CountResource(HMODULE, LPCSTR, LPSTR, LONG_PTR lParam)
 {
     ++*reinterpret_cast<int *>(lParam);
     return TRUE;
 }
 
-// The resources of vlminst.exe decode to the catalogue's files, byte for
-// byte, and agree with the sizes and CRCs the build recorded.
+// The kinds in the order the stream keeps them.
+int KindOf(const std::string &name, const PayloadStreamEntry &entry)
+{
+    std::string ext = name.substr(name.rfind('.'));
+    for (char &c : ext)
+        c = char(tolower(c));
+    if (entry.filter == FilterX86)
+        return 0;
+    if (ext == ".ico")
+        return 3;
+    if (ext == ".pcx" || ext == ".dcx")
+        return 4;
+    for (const char *pszText : {".inf", ".gpd", ".htm", ".txt", ".cvr", ".fbk"})
+        if (ext == pszText)
+            return 2;
+    return 1;
+}
+
+} // namespace
+
+// vlminst.exe carries the payload as one solid stream, its only raw-data
+// resource: every file of the catalogue is an entry named by its id and
+// decodes byte for byte; the programs went through the branch filter and
+// the files lie together by kind.
 TEST_F(InstallRun, PayloadEmbeddedAsCatalogued)
 {
     HMODULE hExe = LoadLibraryExA(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -58,35 +106,36 @@ TEST_F(InstallRun, PayloadEmbeddedAsCatalogued)
     int nCount = 0;
     EnumResourceNamesA(hExe, MAKEINTRESOURCEA(10), CountResource,
                        reinterpret_cast<LONG_PTR>(&nCount));
-    EXPECT_EQ(nCount, PAYLOAD_COUNT);
-    size_t nPacked = 0, nPlain = 0;
-    for (int i = 0; i < PAYLOAD_COUNT; i++) {
-        const PayloadEntry &e = PayloadCatalogue()[i];
-        HRSRC hRes = FindResourceExA(hExe, MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(e.nId),
-                                     MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
-        ASSERT_NE(hRes, nullptr) << e.nId;
-        const char *p = static_cast<const char *>(LockResource(LoadResource(hExe, hRes)));
-        const PayloadSum *pSum = FindPayloadSum(e.nId);
-        ASSERT_NE(pSum, nullptr) << e.nId;
-        std::string data;
-        EXPECT_EQ(DecodeAll(p, SizeofResource(hExe, hRes), *pSum, &data), DecodeDone) << e.nId;
-        EXPECT_TRUE(data == PayloadBytes(e.nId)) << e.nId << " " << e.pszFileName;
-        nPacked += SizeofResource(hExe, hRes);
-        nPlain += data.size();
+    EXPECT_EQ(nCount, 1);
+    std::string packed = ResourceBytes(hExe, PAYLOAD_RESOURCE, MAKEINTRESOURCEA(10));
+    Stream s = DecodeAll(packed.data(), packed.size());
+    ASSERT_EQ(s.state, DecodeDone);
+    ASSERT_EQ(s.entries.size(), size_t(PAYLOAD_COUNT));
+    size_t nPlain = 0;
+    int nKind = 0;
+    for (const PayloadStreamEntry &e : s.entries) {
+        const PayloadEntry *p = FindPayload(e.nId);
+        ASSERT_NE(p, nullptr) << e.nId;
+        EXPECT_TRUE(s.files[e.nId] == PayloadBytes(e.nId)) << e.nId << " " << p->pszFileName;
+        bool bProgram = std::string(p->pszFileName).find(".exe") != std::string::npos;
+        EXPECT_EQ(e.filter == FilterX86, bProgram) << p->pszFileName;
+        EXPECT_GE(KindOf(p->pszFileName, e), nKind) << p->pszFileName;
+        nKind = KindOf(p->pszFileName, e);
+        nPlain += s.files[e.nId].size();
     }
-    EXPECT_LT(nPacked, nPlain / 2);
+    EXPECT_LT(packed.size(), nPlain / 2);
 
-    // The product picture, packed the same way: the 480 x 344 .bmp.
-    HRSRC hPicture = FindResourceA(hExe, MAKEINTRESOURCEA(131), RT_PACKED_PICTURE);
-    ASSERT_NE(hPicture, nullptr);
-    std::string picture;
-    EXPECT_EQ(DecodeAll(LockResource(LoadResource(hExe, hPicture)), SizeofResource(hExe, hPicture),
-                        *FindPayloadSum(131), &picture),
-              DecodeDone);
-    ASSERT_GT(picture.size(), sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER));
-    EXPECT_EQ(picture.substr(0, 2), "BM");
+    // The product picture, packed the same way in a stream of its own: the
+    // 480 x 344 .bmp.
+    std::string packedPicture = ResourceBytes(hExe, MAKEINTRESOURCEA(131), RT_PACKED_PICTURE);
+    Stream picture = DecodeAll(packedPicture.data(), packedPicture.size());
+    ASSERT_EQ(picture.state, DecodeDone);
+    ASSERT_EQ(picture.entries.size(), 1u);
+    const std::string &bmp = picture.files[131];
+    ASSERT_GT(bmp.size(), sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER));
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
     const BITMAPINFOHEADER *pInfo =
-        reinterpret_cast<const BITMAPINFOHEADER *>(picture.data() + sizeof(BITMAPFILEHEADER));
+        reinterpret_cast<const BITMAPINFOHEADER *>(bmp.data() + sizeof(BITMAPFILEHEADER));
     EXPECT_EQ(pInfo->biWidth, 480);
     EXPECT_EQ(pInfo->biHeight, 344);
     FreeLibrary(hExe);
@@ -310,6 +359,144 @@ TEST_F(InstallRun, CompanionProgramFailureIsNotFatal)
     EXPECT_EQ(IniValue("Configure", "WantToolTip"), "1");
 }
 
+namespace
+{
+
+std::string TempFolder()
+{
+    char sz[MAX_PATH] = "";
+    GetTempPathA(sizeof sz, sz);
+    std::string temp = sz;
+    if (!temp.empty() && temp.back() == '\\')
+        temp.pop_back();
+    return temp;
+}
+
+std::set<std::string> FolderNames(const std::string &pattern)
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = FindFirstFileA(pattern.c_str(), &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        if (fd.cFileName[0] != '.')
+            names.insert(fd.cFileName);
+    while (FindNextFileA(hFind, &fd));
+    FindClose(hFind);
+    return names;
+}
+
+std::string SidText(const void *pSid)
+{
+    const SID *p = static_cast<const SID *>(pSid);
+    std::string text = "S-1-" + std::to_string(p->IdentifierAuthority.Value[5]);
+    for (int i = 0; i < p->SubAuthorityCount; i++)
+        text += "-" + std::to_string(p->SubAuthority[i]);
+    return text;
+}
+
+// "protected" and one "SID:mask:flags" per entry of a descriptor's rights.
+std::vector<std::string> DescriptorRights(PSECURITY_DESCRIPTOR pSd)
+{
+    std::vector<std::string> rights;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD dwRevision = 0;
+    GetSecurityDescriptorControl(pSd, &control, &dwRevision);
+    if (control & SE_DACL_PROTECTED)
+        rights.push_back("protected");
+    BOOL bPresent = FALSE, bDefaulted = FALSE;
+    PACL pAcl = nullptr;
+    if (!GetSecurityDescriptorDacl(pSd, &bPresent, &pAcl, &bDefaulted) || !pAcl)
+        return rights;
+    for (DWORD i = 0; i < pAcl->AceCount; i++) {
+        ACCESS_ALLOWED_ACE *pAce = nullptr;
+        if (GetAce(pAcl, i, reinterpret_cast<void **>(&pAce)) &&
+            pAce->Header.AceType == ACCESS_ALLOWED_ACE_TYPE) {
+            char szMask[64];
+            snprintf(szMask, sizeof szMask, ":%lX:%X", pAce->Mask, pAce->Header.AceFlags);
+            rights.push_back(SidText(&pAce->SidStart) + szMask);
+        } else {
+            rights.push_back("another kind of entry");
+        }
+    }
+    return rights;
+}
+
+std::string ProcessUserSid()
+{
+    HANDLE hToken = nullptr;
+    BYTE ab[256];
+    DWORD dwSize = 0;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hToken))
+        return "";
+    BOOL bOk = GetTokenInformation(hToken, TokenUser, ab, sizeof ab, &dwSize);
+    CloseHandle(hToken);
+    return bOk ? SidText(reinterpret_cast<TOKEN_USER *>(ab)->User.Sid) : "";
+}
+
+} // namespace
+
+// The run decodes the payload once, at its first write, into files of a
+// folder of its own in the user's temporary folder, made new for it, that
+// only this user, the system and administrators may enter; the run places
+// the files from there and the folder goes when the run ends.
+TEST_F(InstallRun, DecodedOnceIntoAPrivateFolderThatGoes)
+{
+    const std::string temp = TempFolder();
+    std::set<std::string> before = FolderNames(temp + "\\vlm*");
+    MakeFolders(INSTALL_DIR + "\\CTIAPI.exe"); // step 4's message holds the run there
+    SetWindowsVersion(INSTALL_PROBE, "win7");
+    Process p = StartProcess(BinDir() + "\\" + INSTALL_PROBE, "", "C:\\");
+    HWND hBox = WaitForMessageBox(p.Pid(), "Velmora Installation");
+    std::vector<std::string> made;
+    for (const std::string &name : FolderNames(temp + "\\vlm*"))
+        if (!before.count(name))
+            made.push_back(name);
+    ASSERT_EQ(made.size(), 1u);
+    const std::string stage = temp + "\\" + made[0];
+    EXPECT_EQ(made[0].size(), 11u) << made[0]; // "vlm" and eight digits
+
+    std::set<std::string> ids;
+    for (int nId = PAYLOAD_FIRST_ID; nId <= PAYLOAD_LAST_ID; nId++) {
+        ids.insert(std::to_string(nId));
+        EXPECT_TRUE(ReadFileBytes(stage + "\\" + std::to_string(nId)) == PayloadBytes(nId)) << nId;
+    }
+    EXPECT_EQ(FolderNames(stage + "\\*"), ids);
+
+    PostClick(hBox, IDOK);
+    WaitGone(hBox);
+    EXPECT_EQ(p.WaitExit(), 1u);
+    EXPECT_FALSE(FolderExists(stage));
+    // What came after the message, from that folder.
+    ExpectPayloadAt(132, INSTALL_DIR + "\\vlmr.exe");
+    ExpectPayloadAt(153, INSTALL_DIR + "\\tutorial.ico");
+}
+
+// The rights the program asks Windows for when it makes such a folder (Wine
+// keeps none of its own to read back): full control for this user, the
+// system and administrators, inherited by what the folder holds, and none
+// from the folder above. Every folder is new, under a name of its own.
+TEST_F(InstallRun, PrivateFolderRightsAndNames)
+{
+    PrivateRights rights;
+    ASSERT_TRUE(MakePrivateRights(rights));
+    ASSERT_TRUE(rights.bRights);               // Wine plays Windows 7
+    const std::string inherited = ":1F01FF:3"; // full control, to files and folders inside
+    EXPECT_EQ(DescriptorRights(&rights.sd),
+              (std::vector<std::string>{"protected", ProcessUserSid() + inherited,
+                                        "S-1-5-18" + inherited, "S-1-5-32-544" + inherited}));
+    char szFirst[MAX_PATH], szSecond[MAX_PATH];
+    ASSERT_EQ(MakePrivateFolder("vlm", szFirst, sizeof szFirst), 1);
+    ASSERT_EQ(MakePrivateFolder("vlm", szSecond, sizeof szSecond), 1);
+    EXPECT_STRNE(szFirst, szSecond);
+    for (const char *pszFolder : {szFirst, szSecond}) {
+        EXPECT_EQ(std::string(pszFolder).rfind(TempFolder() + "\\vlm", 0), 0u) << pszFolder;
+        EXPECT_TRUE(FolderExists(pszFolder));
+        RemoveDirectoryA(pszFolder);
+    }
+}
+
 // Values carried over from an existing file by the platform page's load,
 // and the modem page's COM port.
 TEST_F(InstallRun, ExistingConfigurationCarriedOver)
@@ -349,13 +536,13 @@ namespace
 const std::string DOWNLOAD_DIR = "C:\\vlmdownload";
 const char DAMAGED_TEXT[] = "The setup program is damaged";
 
-// A copy of the installer as a broken download leaves it: one byte of the
-// packed resource 150 changed, or the file cut in the middle of it.
+// A copy of the installer as a broken download leaves it: one byte in the
+// middle of the packed payload changed, or the file cut there.
 std::string DamagedInstaller(const std::string &folder, bool bCut)
 {
     std::string exe = ReadFileBytes(InstallerPath());
     HMODULE hExe = LoadLibraryExA(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    HRSRC hRes = hExe ? FindResourceA(hExe, MAKEINTRESOURCEA(150), MAKEINTRESOURCEA(10)) : nullptr;
+    HRSRC hRes = hExe ? FindResourceA(hExe, PAYLOAD_RESOURCE, MAKEINTRESOURCEA(10)) : nullptr;
     std::string packed;
     if (hRes)
         packed.assign(static_cast<const char *>(LockResource(LoadResource(hExe, hRes))),
@@ -364,7 +551,7 @@ std::string DamagedInstaller(const std::string &folder, bool bCut)
         FreeLibrary(hExe);
     size_t nAt = packed.size() > 64 ? exe.find(packed) : std::string::npos;
     if (nAt == std::string::npos || exe.find(packed, nAt + 1) != std::string::npos)
-        throw DriverError("resource 150 not found once in the installer");
+        throw DriverError("the payload not found once in the installer");
     if (bCut)
         exe.resize(nAt + packed.size() / 2);
     else
@@ -415,7 +602,7 @@ TEST_F(DamagedDownload, ChangedByteIsRefusedBeforeTheFirstStageCopy)
     EXPECT_EQ(p.WaitExit(), 0u);
     ExpectNothingInstalled();
     EXPECT_NE(ReadFileBytes(INSTALL_DIR + "\\sessions\\main_log.txt")
-                  .find("CheckPayload: resource 150 (msvcr71.dll) of [" + exe + "] is damaged"),
+                  .find("CheckPayload: the payload of [" + exe + "] is damaged: CRC of the stream"),
               std::string::npos);
 }
 
@@ -455,6 +642,6 @@ TEST_F(DamagedDownload, DamagedCopyStopsBeforeTheFirstPage)
         EXPECT_FALSE(FileExists(INSTALL_DIR + "\\" + FindPayload(nId)->pszFileName));
     EXPECT_EQ(ReadFileBytes(INSTALL_INI), "");
     EXPECT_NE(ReadFileBytes(INSTALL_DIR + "\\sessions\\main_log.txt")
-                  .find("CheckPayload: resource 150 (msvcr71.dll)"),
+                  .find("CheckPayload: the payload of [" + exe + "] is damaged"),
               std::string::npos);
 }
