@@ -53,10 +53,10 @@ bool AwaitWritable(const WinsockApi &ws, SOCKET s, DWORD dwDeadline)
         return false;
     fd_set writable = {1, {s}}, failed = {1, {s}};
     timeval tv = {nLeft / 1000, (nLeft % 1000) * 1000};
-    if (ws.pSelect(0, nullptr, &writable, &failed, &tv) <= 0 || failed.fd_count)
+    if (ws.pselect(0, nullptr, &writable, &failed, &tv) <= 0 || failed.fd_count)
         return false;
     int nError = 0, nSize = sizeof nError;
-    return ws.pGetSockOpt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&nError), &nSize) ==
+    return ws.pgetsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&nError), &nSize) ==
                0 &&
            nError == 0;
 }
@@ -66,7 +66,7 @@ bool SendAll(const WinsockApi &ws, SOCKET s, const char *pData, size_t nSize, DW
 {
     for (size_t nSent = 0; nSent < nSize;) {
         int nPiece = int(nSize - nSent < PIECE ? nSize - nSent : PIECE);
-        int n = ws.pSend(s, pData + nSent, nPiece, 0);
+        int n = ws.psend(s, pData + nSent, nPiece, 0);
         if (n > 0)
             nSent += size_t(n);
         // Only a full send buffer is waited for; any other error ends it.
@@ -83,10 +83,10 @@ bool AwaitThanks(const WinsockApi &ws, SOCKET s)
     DWORD dwStart = GetTickCount();
     do {
         PumpWait(256);
-        int n = ws.pRecv(s, s_szReply, PIECE, MSG_PEEK);
+        int n = ws.precv(s, s_szReply, PIECE, MSG_PEEK);
         if (n > 10) {
             PumpWait(200);
-            n = ws.pRecv(s, s_szReply, PIECE, MSG_PEEK);
+            n = ws.precv(s, s_szReply, PIECE, MSG_PEEK);
             s_szReply[n > 0 ? n : 0] = '\0';
             TrimEnd(s_szReply);
             if (ReplyThanks(s_szReply))
@@ -100,7 +100,7 @@ bool AwaitThanks(const WinsockApi &ws, SOCKET s)
 // send can be given up at their deadlines.
 bool PostOnce(const WinsockApi &ws, const char *pszHeader, const char *pszBody, size_t nBody)
 {
-    SOCKET s = ws.pSocket(AF_INET, SOCK_STREAM, 0);
+    SOCKET s = ws.psocket(AF_INET, SOCK_STREAM, 0);
     if (s == INVALID_SOCKET)
         return false;
     bool bThanked = false;
@@ -108,11 +108,11 @@ bool PostOnce(const WinsockApi &ws, const char *pszHeader, const char *pszBody, 
     addr.sin_family = AF_INET;
     addr.sin_port = u_short((SUPPORT_PORT >> 8) | ((SUPPORT_PORT & 0xFF) << 8));
     u_long lNonBlocking = 1;
-    const hostent *pHost = ws.pGetHostByName(pszSupportHost);
-    if (pHost && pHost->h_addr_list[0] && ws.pIoctlSocket(s, FIONBIO, &lNonBlocking) == 0) {
+    const hostent *pHost = ws.pgethostbyname(pszSupportHost);
+    if (pHost && pHost->h_addr_list[0] && ws.pioctlsocket(s, FIONBIO, &lNonBlocking) == 0) {
         memcpy(&addr.sin_addr, pHost->h_addr_list[0], sizeof addr.sin_addr);
         // A non-blocking connect reports "would block" and ends later.
-        ws.pConnect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ws.pconnect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
         DWORD dwSendDeadline = GetTickCount() + SEND_LOG_CONNECT_MS;
         if (AwaitWritable(ws, s, dwSendDeadline)) {
             dwSendDeadline = GetTickCount() + SEND_LOG_SENDING_MS;
@@ -121,7 +121,7 @@ bool PostOnce(const WinsockApi &ws, const char *pszHeader, const char *pszBody, 
                 bThanked = AwaitThanks(ws, s);
         }
     }
-    ws.pCloseSocket(s);
+    ws.pclosesocket(s);
     return bThanked;
 }
 

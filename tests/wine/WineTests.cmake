@@ -98,11 +98,18 @@ endforeach()
 # The shipped image, import by import; and the check itself, which must
 # refuse a test program built with the posix-thread runtime.
 set(VLM_PE_CHECK ${CMAKE_SOURCE_DIR}/tests/pe/check_image.py i686-w64-mingw32-objdump)
+set(VLM_PE_TABLES ${CMAKE_SOURCE_DIR}/tests/pe/product_imports.tsv
+                  ${CMAKE_SOURCE_DIR}/tests/pe/known_dlls.tsv)
 add_test(NAME product.pe_image
-  COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/vlminst.exe
-          ${CMAKE_SOURCE_DIR}/tests/pe/product_imports.tsv)
+  COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/vlminst.exe ${VLM_PE_TABLES})
 add_test(NAME product.pe_check_refuses
   COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/wine_test_platform.exe
-          ${CMAKE_SOURCE_DIR}/tests/pe/product_imports.tsv)
+          ${VLM_PE_TABLES})
 set_tests_properties(product.pe_check_refuses PROPERTIES
   PASS_REGULAR_EXPRESSION "FAIL: kernel32.dll [A-Za-z0-9]+: not in")
+# A program that imports the spooler, as the product once did: refused.
+add_test(NAME product.pe_check_refuses_unknown_dll
+  COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/planted_import.exe
+          ${VLM_PE_TABLES})
+set_tests_properties(product.pe_check_refuses_unknown_dll PROPERTIES
+  PASS_REGULAR_EXPRESSION "FAIL: winspool.drv: imported, but no KnownDLL on NT 4.0, 2000")
