@@ -108,8 +108,9 @@ std::map<std::string, std::array<std::string, 4>> AskedRights(const std::string 
         std::array<std::string, 4> rights = {(*it)[2], (*it)[3], (*it)[4], (*it)[5]};
         EXPECT_EQ(std::string((*it)[6]), "") << (*it)[0]; // " - not given: ..." when refused
         auto found = asked.find((*it)[1]);
-        if (found != asked.end())
+        if (found != asked.end()) {
             EXPECT_EQ(found->second, rights) << (*it)[1];
+        }
         asked[(*it)[1]] = rights;
     }
     return asked;
@@ -286,8 +287,9 @@ TEST_F(Rights, ForeignFolderIsRefusedBeforeAnythingIsWritten)
             EXPECT_FALSE(FolderExists(DIR + "\\sessions"));
             EXPECT_FALSE(FileExists(DIR + "\\vlminst.exe"));
             EXPECT_FALSE(FileExists(target + "\\vlminst.exe"));
-            if (c.folder == FAX)
+            if (c.folder == FAX) {
                 EXPECT_FALSE(FolderExists(DIR));
+            }
             if (c.bLink) {
                 StartUnixCommand("rm -f '" + UnixPath(DIR) + "'");
                 ASSERT_TRUE(WaitUntil([](const std::string &s) { return !IsLink(s); }, DIR));
@@ -329,8 +331,9 @@ TEST_F(Rights, WithoutAdministratorRightsNothingIsChanged)
         SetEnvironmentVariableA("VLM_TEST_NOT_ADMIN", nullptr);
         const std::string text = std::string("Velmora can only be ") + c.pszDone +
                                  " by an administrator of this computer.";
-        if (!c.bSilent)
+        if (!c.bSilent) {
             EXPECT_EQ(AnswerMessageBox(p.Pid(), c.pszCaption, IDOK).find(text), 0u);
+        }
         EXPECT_EQ(p.WaitExit(), c.bSilent ? 1603u : 0u);
         EXPECT_NE(Log().find("Not an administrator: nothing is changed.\r\n" + text),
                   std::string::npos);

@@ -164,8 +164,14 @@ TEST_F(Uninstall, NoAndCancelLeaveEverything)
                            "control, system full control, users none, owner administrators\r\n"),
                   std::string::npos);
         for (const std::string &gone : {folder + "\\vlminst.exe", folder})
-            EXPECT_NE(std::find(pending.begin(), pending.end(), "\\??\\" + gone), pending.end())
-                << gone;
+            EXPECT_NE(std::find_if(pending.begin(), pending.end(),
+                                   [&](const std::string &name) {
+                                       return lstrcmpiA(name.c_str(), ("\\??\\" + gone).c_str()) ==
+                                              0;
+                                   }),
+                      pending.end())
+                << gone << " is not among the removals at the next restart:\n"
+                << log;
     }
     EXPECT_NE(copies[0], copies[1]);
 }
