@@ -27,6 +27,8 @@ set(VLM_ON32_FILTER_platform "-*Itanium*")
 # Cases that only the 64-bit test build can run: it stops before restarting.
 set(VLM_32_FILTER_wizard "-*YesToTheRestart*")
 set(VLM_32_FILTER_unattended "-*PoliciesThatRestart")
+# Only the test build can be told that it runs without administrator rights.
+set(VLM_32_FILTER_rights "-*WithoutAdministratorRights*")
 # The maker's support host of the builds: the 32-bit tests map it to
 # 127.0.0.2 (the 64-bit test build posts to 127.0.0.1 by itself).
 if(VLM_VENDOR_DEFINES MATCHES "VLM_SUPPORT_HOST=\\\"?([^\";]+)")
@@ -85,6 +87,9 @@ foreach(kind 64 32 x86)
     elseif(short STREQUAL "uninstall_link")
       set(runner ${CMAKE_SOURCE_DIR}/tests/wine/with_linked_install.sh ${WINEBENCH} ${kind})
       set(timeout 600)
+    elseif(short STREQUAL "rights")
+      set(runner ${CMAKE_SOURCE_DIR}/tests/wine/with_foreign_folder.sh ${WINEBENCH} ${kind})
+      set(timeout 900)
     else()
       set(runner ${WINEBENCH} run ${kind})
       set(timeout 600)

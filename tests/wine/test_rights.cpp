@@ -31,6 +31,8 @@ const std::string DIR = "C:\\velmora";
 const std::string FAX = "C:\\qmfax";
 const std::string LOG = DIR + "\\sessions\\main_log.txt";
 const std::string DEPLOY = "C:\\vlmdeploy";
+// A folder of another owner, made by tests/wine/with_foreign_folder.sh.
+const std::string FOREIGN = "C:\\vlmforeign";
 const std::string ANSWERS = "[Install]\r\nInstallType=Single\r\nSenderName=Rights Test\r\n"
                             "FaxId=5550199\r\nModem=None\r\nRestart=Never\r\n";
 
@@ -273,8 +275,9 @@ TEST_F(Rights, ForeignFolderIsRefusedBeforeAnythingIsWritten)
                 StartUnixCommand("ln -s '" + UnixPath(target) + "' '" + UnixPath(DIR) + "'");
                 ASSERT_TRUE(WaitUntil(IsLink, c.folder));
             } else {
-                MakeFolders(c.folder);
-                StartUnixCommand("chown 4321 '" + UnixPath(c.folder) + "'");
+                if (!IsForeignOwned(FOREIGN))
+                    GTEST_SKIP() << FOREIGN << " is missing: run through with_foreign_folder.sh";
+                StartUnixCommand("mv '" + UnixPath(FOREIGN) + "' '" + UnixPath(c.folder) + "'");
                 ASSERT_TRUE(WaitUntil(IsForeignOwned, c.folder));
             }
             Process p = StartInstaller(bSilent ? "/Answers=" + DEPLOY + "\\a.ini /Silent" : "");
@@ -293,6 +296,9 @@ TEST_F(Rights, ForeignFolderIsRefusedBeforeAnythingIsWritten)
             if (c.bLink) {
                 StartUnixCommand("rm -f '" + UnixPath(DIR) + "'");
                 ASSERT_TRUE(WaitUntil([](const std::string &s) { return !IsLink(s); }, DIR));
+            } else {
+                StartUnixCommand("mv '" + UnixPath(c.folder) + "' '" + UnixPath(FOREIGN) + "'");
+                ASSERT_TRUE(WaitUntil(IsForeignOwned, FOREIGN));
             }
         }
     }
