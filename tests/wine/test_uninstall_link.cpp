@@ -21,9 +21,12 @@ TEST(UninstallLinks, LinkInsideTheTreeIsNotEntered)
     TreeFailure failure = {};
     int nResult = DeleteTree("C:\\vlmtree", &failure);
     EXPECT_EQ(ReadFileBytes("M:\\linked_inner\\precious.txt"), "keep me\n");
-    if (nResult == 0) {
-        EXPECT_EQ(std::string(failure.szPath), link);
-    }
+    // Removed, the link takes the tree with it; left (Wine), it is the entry
+    // that failed.
+    bool bLinkLeft = GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+    EXPECT_EQ(nResult, bLinkLeft ? 0 : 1);
+    EXPECT_EQ(std::string(failure.szPath), bLinkLeft ? link : "");
+    EXPECT_EQ(FolderExists("C:\\vlmtree"), bLinkLeft);
 }
 
 // The moment the walk is about to open a folder it has listed, the folder is
@@ -61,8 +64,12 @@ TEST(UninstallLinks, FolderSwappedForALinkDuringTheWalk)
     EXPECT_TRUE(swap.bDone);
     EXPECT_EQ(ReadFileBytes(outside + "\\precious.txt"), "keep me\n");
     EXPECT_EQ(ReadFileBytes(outside + "\\also precious.txt"), "keep me too");
-    if (nResult == 0) {
-        EXPECT_EQ(std::string(failure.szPath), swapped);
+    // Removed (Windows), the link is gone; left (Wine), it is the entry that
+    // failed, and the walk stopped there.
+    bool bLinkLeft = IsLink(swapped);
+    EXPECT_EQ(std::string(failure.szPath) == swapped, bLinkLeft) << failure.szPath;
+    if (bLinkLeft) {
+        EXPECT_EQ(nResult, 0);
         StartUnixCommand("rm -f '" + UnixPath(swapped) + "'");
         EXPECT_TRUE(WaitUntil([](const std::string &s) { return !IsLink(s); }, swapped));
     }
@@ -84,11 +91,13 @@ TEST(UninstallLinks, InstallationFolderTargetIsNeverEmptied)
     EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDYES), "Do you really want to UnInstall Velmora?");
     PostClick(WaitForDialog(0, "Velmora UnInstall"), 1082);
     std::string said = AnswerMessageBox(0, "Velmora", IDOK, 20000);
-    if (GetFileAttributesA(dir.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        EXPECT_EQ(said.find("Velmora has been UnInstalled, but the folder\n" + dir + "\nremains"),
-                  0u)
-            << said;
-    }
+    // A link removed (Windows) is the whole uninstall; one left (Wine) is named.
+    bool bLinkLeft = GetFileAttributesA(dir.c_str()) != INVALID_FILE_ATTRIBUTES;
+    EXPECT_EQ(said.find(bLinkLeft
+                            ? "Velmora has been UnInstalled, but the folder\n" + dir + "\nremains"
+                            : std::string("Velmora has been UnInstalled.")),
+              0u)
+        << said;
     const std::string target = "M:\\linked_target";
     EXPECT_EQ(ReadFileBytes(target + "\\data\\faxcover.pcx"), "picture");
     EXPECT_TRUE(FileExists(target + "\\vlminst.exe"));
