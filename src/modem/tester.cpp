@@ -255,8 +255,7 @@ void CModemTesterDlg::RunSearch()
 
 void CModemTesterDlg::OfferLogToSupport(const char *pszLogPath, const char *pszSubject)
 {
-    ShellOpen(m_hWnd, pszLogPath, nullptr, InstallSettings.szThisComputersDir,
-                  SW_SHOWMAXIMIZED);
+    ShellOpen(m_hWnd, pszLogPath, nullptr, InstallSettings.szThisComputersDir, SW_SHOWMAXIMIZED);
     if (ShowMessage(m_hWnd, "Click [Yes] to send this log to " MAKER_NAME " for help.",
                     CAPTION_PRODUCT, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;

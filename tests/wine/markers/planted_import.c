@@ -15,8 +15,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrev, LPSTR pszCmdLine, int n
     HANDLE hPrinter = NULL;
     if (OpenPrinterA("no such printer", &hPrinter, NULL))
         ClosePrinter(hPrinter);
-    HWND hWnd = CreateWindowA("STATIC", "planted", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, NULL,
-                              NULL, NULL, NULL);
+    HWND hWnd = CreateWindowA("STATIC", "planted", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, NULL, NULL,
+                              NULL, NULL);
     if (hWnd)
         DestroyWindow(hWnd);
     return 0;

@@ -2,4 +2,7 @@
    code loads it when a program makes its first window. */
 #include "marker.h"
 
-MARKER_STUB(int, IsThemeActive, (void)) { return 0; }
+MARKER_STUB(int, IsThemeActive, (void))
+{
+    return 0;
+}
