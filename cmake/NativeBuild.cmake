@@ -28,26 +28,52 @@ target_compile_options(unit_tests PRIVATE ${VLM_WARNINGS} ${VLM_SANITIZE})
 target_compile_definitions(unit_tests PRIVATE "VLM_PAYLOAD_CASES=\"${VLM_PAYLOAD_CASES}\"")
 target_link_libraries(unit_tests PRIVATE vlmcore GTest::gtest_main)
 add_dependencies(unit_tests payload_cases)
+# Tests that hold the program to README's tables read it from the sources.
+target_compile_definitions(unit_tests PRIVATE "VLM_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
 include(GoogleTest)
 gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 60)
 
-# libFuzzer needs clang; the target runs for a bounded time as a test.
+# libFuzzer needs clang; each target runs for a bounded time as a test. One
+# target per parser of outside input: the configuration file's line rules
+# (profile), the batched writer against single writes (profile_batch), the
+# command line and the answer file (answers), modem and web server replies
+# (replies), the printer INF line tests (inf). Each has the string helpers
+# and the sources listed here; its seeds are in tests/fuzz/corpus_<name>
+# (the profile target's in tests/fuzz/corpus).
 find_program(VLM_CLANGXX NAMES clang++ clang++-14)
 if(VLM_CLANGXX)
-  set(VLM_FUZZ_EXE ${CMAKE_BINARY_DIR}/fuzz_profile)
-  set(VLM_FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_profile.cpp
-      ${CMAKE_SOURCE_DIR}/src/common/profile_engine.cpp ${CMAKE_SOURCE_DIR}/src/common/strutil.cpp)
-  add_custom_command(OUTPUT ${VLM_FUZZ_EXE}
-    COMMAND ${VLM_CLANGXX} -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined
-            -I${CMAKE_SOURCE_DIR}/src ${VLM_FUZZ_SOURCES} -o ${VLM_FUZZ_EXE}
-    DEPENDS ${VLM_FUZZ_SOURCES} ${CMAKE_SOURCE_DIR}/src/common/profile_engine.h
-    COMMENT "Building the profile fuzz target")
-  add_custom_target(fuzz_profile ALL DEPENDS ${VLM_FUZZ_EXE})
-  # New inputs go to the build tree's corpus; the committed one is only read.
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz_corpus)
-  add_test(NAME fuzz.profile
-    COMMAND ${VLM_FUZZ_EXE} -max_total_time=30 -rss_limit_mb=1024
-            ${CMAKE_BINARY_DIR}/fuzz_corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus)
+  set(VLM_FUZZ_profile src/common/profile_engine.cpp)
+  set(VLM_FUZZ_profile_batch src/common/profile_engine.cpp)
+  set(VLM_FUZZ_answers src/shell/answer_rules.cpp src/shell/runmode.cpp
+                       src/common/profile_engine.cpp src/pages/modem_catalogue.cpp)
+  set(VLM_FUZZ_replies src/modem/modem_text.cpp src/support/formpost.cpp)
+  set(VLM_FUZZ_inf src/printer/inf_text.cpp)
+  foreach(name profile profile_batch answers replies inf)
+    set(exe ${CMAKE_BINARY_DIR}/fuzz_${name})
+    set(sources ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${name}.cpp ${CMAKE_SOURCE_DIR}/src/common/strutil.cpp)
+    foreach(src ${VLM_FUZZ_${name}})
+      list(APPEND sources ${CMAKE_SOURCE_DIR}/${src})
+    endforeach()
+    file(GLOB headers ${CMAKE_SOURCE_DIR}/src/*/*.h ${CMAKE_SOURCE_DIR}/tests/fuzz/*.h)
+    add_custom_command(OUTPUT ${exe}
+      COMMAND ${VLM_CLANGXX} -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined
+              -I${CMAKE_SOURCE_DIR}/src ${sources} -o ${exe}
+      DEPENDS ${sources} ${headers}
+      COMMENT "Building the ${name} fuzz target")
+    add_custom_target(fuzz_${name} ALL DEPENDS ${exe})
+    # New inputs go to the build tree's corpus; the committed one is only read.
+    if(name STREQUAL profile)
+      set(seeds ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus)
+      set(seconds 30)
+    else()
+      set(seeds ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus_${name})
+      set(seconds 20)
+    endif()
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz_corpus_${name})
+    add_test(NAME fuzz.${name}
+      COMMAND ${exe} -max_total_time=${seconds} -rss_limit_mb=1024
+              ${CMAKE_BINARY_DIR}/fuzz_corpus_${name} ${seeds})
+  endforeach()
 
   # The payload decoder on damaged streams; its first inputs are the packer's
   # own streams (payload_cases).
@@ -77,8 +103,9 @@ endif()
 # their architecture (the x86_64 one for machines without 32-bit Wine).
 foreach(arch i686 x86_64)
   # The 64-bit programs exist for the tests: they post support logs to
-  # 127.0.0.1 and log a restart request instead of restarting Windows, which
-  # would end the tests.
+  # 127.0.0.1, log a restart request instead of restarting Windows, which
+  # would end the tests, and can be told that they run without administrator
+  # rights, which Wine always grants.
   if(arch STREQUAL x86_64)
     set(test_build ON)
   else()
@@ -88,7 +115,8 @@ foreach(arch i686 x86_64)
                   -DVLM_PAYLOAD_DIR=${VLM_PAYLOAD_DIR}
                   "-DVLM_VENDOR_DEFINES=${VLM_VENDOR_DEFINES}"
                   -DVLM_LOCAL_SUPPORT_HOST=${test_build}
-                  -DVLM_LOG_RESTART=${test_build})
+                  -DVLM_LOG_RESTART=${test_build}
+                  -DVLM_NOT_ADMIN_SWITCH=${test_build})
   # The shipped program is signed when a certificate is given.
   set(sign_args)
   if(arch STREQUAL i686)

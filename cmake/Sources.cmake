@@ -6,6 +6,7 @@ set(VLM_CORE_SOURCES
   src/common/profile_engine.cpp
   src/common/logformat.cpp
   src/common/platform_table.cpp
+  src/common/folder_rights.cpp
   src/shell/runmode.cpp
   src/shell/answer_rules.cpp
   src/support/formpost.cpp
@@ -25,10 +26,13 @@ set(VLM_CORE_SOURCES
 
 # The thin Win32 layer and the windows.
 set(VLM_WIN32_SOURCES
+  src/common/sysdll.cpp
+  src/common/shellopen.cpp
   src/common/profile.cpp
   src/common/sessionlog.cpp
   src/common/platform.cpp
   src/common/files.cpp
+  src/common/access_rights.cpp
   src/common/makepath.cpp
   src/common/privatefolder.cpp
   src/shell/settings.cpp
@@ -36,6 +40,8 @@ set(VLM_WIN32_SOURCES
   src/shell/msgbox.cpp
   src/shell/process.cpp
   src/shell/onerun.cpp
+  src/shell/userstart.cpp
+  src/shell/startchecks.cpp
   src/shell/dialog.cpp
   src/shell/mainwnd.cpp
   src/support/winsock_api.cpp
@@ -43,6 +49,7 @@ set(VLM_WIN32_SOURCES
   src/shell/shortcuts.cpp
   src/shell/finish.cpp
   src/shell/unattended.cpp
+  src/printer/spooler_api.cpp
   src/printer/printers.cpp
   src/uninstall/uninstall.cpp
   src/uninstall/uninstalldlg.cpp

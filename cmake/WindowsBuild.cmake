@@ -15,9 +15,13 @@ if(VLM_PRODUCT_BIN)
   endforeach()
 endif()
 
-# Windows' own DLLs only: the C++ runtime and libgcc go in.
+# Windows' own DLLs only: the C++ runtime and libgcc go in. Imported are
+# only KnownDLLs (tests/pe/known_dlls.tsv), and of those only the ones that
+# bring no others along: the shell, the print dialog, the spooler, OLE,
+# sockets and the process-status library are loaded from the system folder
+# at run time, after the DLL search has been restricted.
 set(VLM_STATIC_LINK -static -static-libgcc -static-libstdc++)
-set(VLM_SYSTEM_LIBS comdlg32 winspool shell32 ole32 uuid advapi32 gdi32 user32 kernel32)
+set(VLM_SYSTEM_LIBS uuid advapi32 gdi32 user32 kernel32)
 
 # The shipped program carries no C++ exception or type machinery and no
 # unused code: the runtime's share of it would be most of the program. No
@@ -49,6 +53,11 @@ endif()
 option(VLM_LOG_RESTART "Log a restart request instead of restarting Windows (test builds)" OFF)
 if(VLM_LOG_RESTART)
   target_compile_definitions(vlmlib PRIVATE VLM_LOG_RESTART)
+endif()
+option(VLM_NOT_ADMIN_SWITCH
+       "VLM_TEST_NOT_ADMIN=1 in the environment makes the program no administrator (test builds)" OFF)
+if(VLM_NOT_ADMIN_SWITCH)
+  target_compile_definitions(vlmlib PUBLIC VLM_NOT_ADMIN_SWITCH)
 endif()
 
 if(VLM_PRODUCT_BIN)

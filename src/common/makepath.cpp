@@ -2,6 +2,7 @@
 #include "makepath.h"
 
 #include "../shell/msgbox.h"
+#include "access_rights.h"
 #include "strutil.h"
 
 #include <cstring>
@@ -48,9 +49,11 @@ bool MakePath(HWND hOwner, const char *pszPath, bool bReport)
             continue;
         char c = szPath[i];
         szPath[i] = '\0';
-        CreateDirectoryA(szPath, nullptr);
+        // The installer's own folders get their rights; one of them that is
+        // a link to another place is never used.
+        bool bRights = MakeFolderWithRights(szPath);
         // Existence is judged by entering the folder: a file of that name fails.
-        bOk = SetCurrentDirectoryA(szPath) != FALSE;
+        bOk = bRights && SetCurrentDirectoryA(szPath) != FALSE;
         if (!bOk)
             Report(hOwner, bReport, COULD_NOT, szPath);
         szPath[i] = c;

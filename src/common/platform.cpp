@@ -6,6 +6,7 @@
 #include "../shell/settings.h"
 #include "platform_table.h"
 #include "sessionlog.h"
+#include "sysdll.h"
 
 namespace
 {
@@ -18,8 +19,7 @@ bool RunsOn64BitWindows()
     return true; // a 64-bit build can only run there
 #else
     // Looked up at run time: Windows before XP SP2 lacks the function.
-    auto pfn = reinterpret_cast<IsWow64ProcessFn>(
-        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("kernel32"), "IsWow64Process")));
+    auto pfn = LoadedFunction<IsWow64ProcessFn>("kernel32.dll", "IsWow64Process");
     BOOL bWow64 = FALSE;
     return pfn && pfn(GetCurrentProcess(), &bWow64) && bWow64;
 #endif

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 #include <sys/stat.h>
 
 #include "../../resources/modem.h"
 #include "../../resources/resource.h"
 #include "../common/makepath.h"
+#include "../common/shellopen.h"
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
 #include "../shell/waits.h"
@@ -251,8 +251,7 @@ void CModemTesterDlg::RunSearch()
 
 void CModemTesterDlg::OfferLogToSupport(const char *pszLogPath, const char *pszSubject)
 {
-    ShellExecuteA(m_hWnd, "open", pszLogPath, nullptr, InstallSettings.szThisComputersDir,
-                  SW_SHOWMAXIMIZED);
+    ShellOpen(m_hWnd, pszLogPath, nullptr, InstallSettings.szThisComputersDir, SW_SHOWMAXIMIZED);
     if (ShowMessage(m_hWnd, "Click [Yes] to send this log to " MAKER_NAME " for help.",
                     CAPTION_PRODUCT, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;

@@ -2,13 +2,13 @@
 #include "wizardpages.h"
 
 #include <commdlg.h>
-#include <winspool.h>
 
 #include "../../resources/pages.h"
 #include "../printer/printers.h"
 #include "../../resources/resource.h"
 #include "../common/platform_table.h"
 #include "../common/sessionlog.h"
+#include "../common/sysdll.h"
 #include "../common/vendor.h"
 #include "../install/configdefaults.h"
 #include "../shell/dialog.h"
@@ -210,7 +210,11 @@ int RecordDefaultPrinter(HWND hOwner)
     pd.hwndOwner = hOwner;
     pd.Flags = PD_RETURNDEFAULT;
     int bRecorded = 0;
-    if (PrintDlgA(&pd) && pd.hDevMode && pd.hDevNames) {
+    // The print dialog's library comes from the system folder when needed.
+    typedef BOOL(WINAPI * PrintDlgFn)(LPPRINTDLGA);
+    PrintDlgFn pfnPrintDlg;
+    if (BindFunction(LoadSystemDll("comdlg32.dll"), "PrintDlgA", &pfnPrintDlg) &&
+        pfnPrintDlg(&pd) && pd.hDevMode && pd.hDevNames) {
         const DEVNAMES *pNames = static_cast<const DEVNAMES *>(GlobalLock(pd.hDevNames));
         if (pNames) {
             const char *pBase = reinterpret_cast<const char *>(pNames);

@@ -4,6 +4,7 @@
 
 #include "../../resources/pages.h"
 #include "../../resources/resource.h"
+#include "../common/access_rights.h"
 #include "../common/makepath.h"
 #include "../common/profile.h"
 #include "../common/strutil.h"
@@ -99,7 +100,7 @@ int ApplyWorkstationChoices(HWND hOwner)
     s.bRunAsNtService = 0;
     // The printer port is a file path; a folder standing there would block it.
     RemoveDirectoryA(s.szFaxmailPort);
-    CreateDirectoryA(s.szFaxmailDir, nullptr);
+    MakeFolderWithRights(s.szFaxmailDir);
 
     char szFaxIn[PATH_SIZE], szFaxOut[PATH_SIZE];
     FormatN(s.szMessagesDir, sizeof s.szMessagesDir, "%s\\messages", s.szThisComputersDir);

@@ -1,23 +1,25 @@
 // Printers of the spooler by name.
 #include "printers.h"
 
-#include <winspool.h>
-
 #include <cstring>
 
 #include "../common/makepath.h"
 #include "../common/sessionlog.h"
 #include "../common/strutil.h"
 #include "../shell/msgbox.h"
+#include "spooler_api.h"
 
 int DeletePrinterByName(const char *pszName)
 {
+    const SpoolerApi &api = Spooler();
+    if (!api.pOpenPrinterA || !api.pDeletePrinter || !api.pClosePrinter)
+        return 0;
     PRINTER_DEFAULTSA pd = {nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE hPrinter = nullptr;
-    if (!OpenPrinterA(const_cast<char *>(pszName), &hPrinter, &pd))
+    if (!api.pOpenPrinterA(const_cast<char *>(pszName), &hPrinter, &pd))
         return 0;
-    int nResult = DeletePrinter(hPrinter) ? 1 : 0;
-    ClosePrinter(hPrinter);
+    int nResult = api.pDeletePrinter(hPrinter) ? 1 : 0;
+    api.pClosePrinter(hPrinter);
     return nResult;
 }
 
@@ -25,10 +27,11 @@ bool SpoolerDriverDirectory(HWND hOwner, const char *pszEnvironment, char *pszDi
 {
     char szDir[MAX_PATH + 1] = "";
     DWORD dwNeeded = 0;
-    SetLastError(0);
+    auto pfnDriverDir = Spooler().pGetPrinterDriverDirectoryA;
+    SetLastError(pfnDriverDir ? 0 : ERROR_PROC_NOT_FOUND);
     BOOL bAnswered =
-        GetPrinterDriverDirectoryA(nullptr, const_cast<char *>(pszEnvironment), 1,
-                                   reinterpret_cast<BYTE *>(szDir), MAX_PATH, &dwNeeded);
+        pfnDriverDir && pfnDriverDir(nullptr, const_cast<char *>(pszEnvironment), 1,
+                                     reinterpret_cast<BYTE *>(szDir), MAX_PATH, &dwNeeded);
     DWORD dwError = GetLastError();
     TrimEndBackslash(szDir);
     // Only a full path will do: an empty or relative answer would put the

@@ -5,8 +5,8 @@
 #include "finish.h"
 
 #include <initializer_list>
-#include <shellapi.h>
 
+#include "../common/access_rights.h"
 #include "../common/profile.h"
 #include "../common/vendor.h"
 #include "../pages/wizardpages.h"
@@ -15,6 +15,7 @@
 #include "../common/sessionlog.h"
 #include "shortcuts.h"
 #include "unattended.h"
+#include "userstart.h"
 #include "waits.h"
 
 namespace
@@ -207,6 +208,8 @@ int FinishInstallation(HWND hMainWnd)
     }
     UpdateAutoStart(1, hMainWnd);
     WriteUninstallEntry();
+    // The last writes are done: the files replaced meanwhile get their rights.
+    ApplyInstallationRights();
     PumpWait(128);
 
     if (s.bAnswerFile ? RestartByAnswer() : OfferRestart(hMainWnd)) {
@@ -216,8 +219,7 @@ int FinishInstallation(HWND hMainWnd)
     char szApp[MAX_PATH];
     FormatN(szApp, sizeof szApp, "%s\\%s", s.szThisComputersDir, APP_EXE);
     SetCurrentDirectoryA(s.szThisComputersDir);
-    ShellExecuteA(hMainWnd, "open", szApp, "InstallingTheProgram", s.szThisComputersDir,
-                  SW_SHOWNORMAL);
+    StartAsLoggedOnUser(hMainWnd, szApp, "InstallingTheProgram", s.szThisComputersDir);
     if (s.bAnswerFile && s.nExitCode == EXIT_UNSET)
         s.nExitCode = EXIT_DONE;
     EndDialog(hMainWnd, IDOK);

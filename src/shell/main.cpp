@@ -11,13 +11,16 @@
 #include "../common/files.h"
 #include "../common/makepath.h"
 #include "../common/platform.h"
+#include "../common/access_rights.h"
 #include "../common/sessionlog.h"
+#include "../common/sysdll.h"
 #include "../modem/tester.h"
 #include "mainwnd.h"
 #include "msgbox.h"
 #include "onerun.h"
 #include "process.h"
 #include "settings.h"
+#include "startchecks.h"
 #include "unattended.h"
 #include "waits.h"
 
@@ -109,6 +112,8 @@ void LogEnding()
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
 {
+    // Before anything can load a DLL: none may come from the program's folder.
+    RestrictDllSearch();
     InstallSettingsRecord &s = InstallSettings;
     InitDialogLook();
     StrCopyN(s.szCmdLine, pszCmdLine, sizeof s.szCmdLine);
@@ -132,17 +137,26 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
         return EXIT_NOT_INSTALLED;
     FormatN(s.szSessionsDir, sizeof s.szSessionsDir, "%s\\sessions", s.szThisComputersDir);
     FormatN(s.szMainLogPath, sizeof s.szMainLogPath, "%s\\main_log.txt", s.szSessionsDir);
+    if (!RefuseForeignFolders())
+        return ExitCodeOf(IDCANCEL);
+    bool bAdministrator = RunsAsAdministrator();
+    if (bAdministrator && s.runMode != RunModemTester)
+        EnableFolderRights();
     if (_access(s.szSessionsDir, 0) != 0)
         MakePath(nullptr, s.szSessionsDir, false);
-    // A bad answer file must leave everything as it was, the session log
-    // that says why aside.
-    if (!s.bAnswerFile)
-        CreateEmptyIniIfMissing();
 
     s.dwInstallStamp = DWORD(time(nullptr));
     WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] starting", PRODUCT_NAME, PRODUCT_VERSION,
                     static_cast<unsigned long>(s.dwInstallStamp));
     s.byWinTypeAutoDetect = s.byWinType = GetWindowsPlatform();
+    if (!RefuseWithoutAdministrator(bAdministrator)) {
+        LogEnding();
+        return ExitCodeOf(IDCANCEL);
+    }
+    // A bad answer file must leave everything as it was, the session log
+    // that says why aside.
+    if (!s.bAnswerFile)
+        CreateEmptyIniIfMissing();
 
     if (s.bAnswerFile) {
         if (!LoadAnswerFile(s_cmd.szError)) {

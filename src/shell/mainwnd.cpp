@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "../../resources/resource.h"
+#include "../common/access_rights.h"
 #include "../common/makepath.h"
 #include "../common/sessionlog.h"
 #include "../install/filecopy.h"
@@ -87,7 +88,7 @@ void CheckInstallFolder()
         LogCheck("CInstUnInstDlg::OnInitDialog() - access(szThisComputersDir,0) says [%s] does "
                  "not exist.\r\n%s\r\nWe will try to create our ini file now.",
                  s.szThisComputersDir, GetLastError());
-        CreateDirectoryA(s.szThisComputersDir, nullptr);
+        MakeFolderWithRights(s.szThisComputersDir);
     }
     SetLastError(0);
     if (!PathExists(s.szThisComputersDir)) {

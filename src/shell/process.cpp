@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../common/profile.h"
+#include "../common/sysdll.h"
 #include "../common/sessionlog.h"
 #include "../common/vendor.h"
 #include "msgbox.h"
@@ -84,10 +85,8 @@ bool ProgramFromNtList(DWORD dwPid, char *pszName, DWORD dwCapacity)
 // snapshot (Windows 95, 98, ME and 2000 and later). False when none tells.
 bool ProgramOfProcess(DWORD dwPid, char *pszPath, DWORD dwCapacity)
 {
-    HMODULE hKernel = GetModuleHandleA("kernel32");
     typedef BOOL(WINAPI * QueryNameFn)(HANDLE, DWORD, LPSTR, PDWORD);
-    if (auto pfnQuery = reinterpret_cast<QueryNameFn>(
-            reinterpret_cast<void *>(GetProcAddress(hKernel, "QueryFullProcessImageNameA")))) {
+    if (auto pfnQuery = LoadedFunction<QueryNameFn>("kernel32.dll", "QueryFullProcessImageNameA")) {
         constexpr DWORD QUERY_LIMITED = 0x1000; // PROCESS_QUERY_LIMITED_INFORMATION
         if (HANDLE hProcess = OpenProcess(QUERY_LIMITED, FALSE, dwPid)) {
             DWORD dwSize = dwCapacity;
@@ -98,16 +97,12 @@ bool ProgramOfProcess(DWORD dwPid, char *pszPath, DWORD dwCapacity)
         }
     }
     typedef DWORD(WINAPI * ModuleNameFn)(HANDLE, HMODULE, LPSTR, DWORD);
-    if (HMODULE hPsapi = LoadLibraryA("psapi.dll")) {
-        auto pfnName = reinterpret_cast<ModuleNameFn>(
-            reinterpret_cast<void *>(GetProcAddress(hPsapi, "GetModuleFileNameExA")));
-        HANDLE hProcess =
-            pfnName ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, dwPid)
-                    : nullptr;
+    ModuleNameFn pfnName;
+    if (BindFunction(LoadSystemDll("psapi.dll"), "GetModuleFileNameExA", &pfnName)) {
+        HANDLE hProcess = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, dwPid);
         bool bOk = hProcess && pfnName(hProcess, nullptr, pszPath, dwCapacity) > 0;
         if (hProcess)
             CloseHandle(hProcess);
-        FreeLibrary(hPsapi);
         if (bOk)
             return true;
     }
@@ -122,12 +117,9 @@ bool ProgramOfProcess(DWORD dwPid, char *pszPath, DWORD dwCapacity)
     };
     typedef HANDLE(WINAPI * SnapshotFn)(DWORD, DWORD);
     typedef BOOL(WINAPI * WalkFn)(HANDLE, ProcessEntry *);
-    auto pfnSnapshot = reinterpret_cast<SnapshotFn>(
-        reinterpret_cast<void *>(GetProcAddress(hKernel, "CreateToolhelp32Snapshot")));
-    auto pfnFirst = reinterpret_cast<WalkFn>(
-        reinterpret_cast<void *>(GetProcAddress(hKernel, "Process32First")));
-    auto pfnNext = reinterpret_cast<WalkFn>(
-        reinterpret_cast<void *>(GetProcAddress(hKernel, "Process32Next")));
+    auto pfnSnapshot = LoadedFunction<SnapshotFn>("kernel32.dll", "CreateToolhelp32Snapshot");
+    auto pfnFirst = LoadedFunction<WalkFn>("kernel32.dll", "Process32First");
+    auto pfnNext = LoadedFunction<WalkFn>("kernel32.dll", "Process32Next");
     if (!pfnSnapshot || !pfnFirst || !pfnNext)
         return false;
     constexpr DWORD SNAP_PROCESSES = 2; // TH32CS_SNAPPROCESS

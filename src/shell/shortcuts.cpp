@@ -5,8 +5,11 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "../common/access_rights.h"
 #include "../common/makepath.h"
+#include "../common/shellopen.h"
 #include "../common/strutil.h"
+#include "../common/sysdll.h"
 #include "../common/vendor.h"
 #include "settings.h"
 #include "waits.h"
@@ -21,11 +24,21 @@ const char SHELL_FOLDERS_KEY[] =
 // Internet Explorer 4 lack the path one, and the shell of NT 3.51 has none.
 template <typename T> T ShellFunction(const char *pszName)
 {
-    static HMODULE s_hShell = LoadLibraryA("shell32.dll");
-    return s_hShell
-               ? reinterpret_cast<T>(reinterpret_cast<void *>(GetProcAddress(s_hShell, pszName)))
-               : nullptr;
+    T pfn;
+    BindFunction(LoadSystemDll("shell32.dll"), pszName, &pfn);
+    return pfn;
 }
+
+// OLE too: ole32.dll is no KnownDLL on NT 4, so it is never imported.
+#define VLM_OLE_FUNCTIONS(X)                                                                       \
+    X(CoInitialize)                                                                                \
+    X(CoCreateInstance)
+
+struct OleApi {
+    VLM_OLE_FUNCTIONS(VLM_DLL_TABLE_FIELD)
+};
+
+VLM_DLL_TABLE_LOADER(OleApi, "ole32.dll", VLM_OLE_FUNCTIONS)
 
 bool ShellFolderByPath(HWND hOwner, int nFolder, char *pszPath)
 {
@@ -80,7 +93,8 @@ bool RegistryFolder(int nFolder, char *pszPath, size_t nCapacity)
 
 bool InitOle()
 {
-    return SUCCEEDED(CoInitialize(nullptr));
+    const OleApi *pOle = BindOleApi(true);
+    return pOle && SUCCEEDED(pOle->pCoInitialize(nullptr));
 }
 
 // The programs folder's links live in the product's group.
@@ -97,8 +111,9 @@ bool SaveLink(const char *pszLinkPath, const char *pszTarget, const char *pszArg
               const char *pszWorkDir, const char *pszIconFile, int nIconIndex)
 {
     IShellLinkA *pLink = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void **>(&pLink))))
+    if (FAILED(BindOleApi(true)->pCoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                                   IID_IShellLinkA,
+                                                   reinterpret_cast<void **>(&pLink))))
         return false;
     if (pszTarget && *pszTarget)
         pLink->SetPath(pszTarget);
@@ -113,16 +128,27 @@ bool SaveLink(const char *pszLinkPath, const char *pszTarget, const char *pszArg
         pLink->Release();
         return false;
     }
-    // Saved beside the installer first; a link of the same name is never
+    // Saved first in a folder of its own in the user's temporary folder,
+    // made new and writable by administrators only, so that nobody can put
+    // a link where the file goes; a link of the same name is never
     // overwritten, only moved into place.
-    char szTmp[MAX_PATH];
-    FormatN(szTmp, sizeof szTmp, "%s\\tmp", InstallSettings.szWorkDir);
+    char szTemp[MAX_PATH], szFolder[MAX_PATH], szTmp[MAX_PATH];
+    DWORD dwTemp = GetTempPathA(sizeof szTemp, szTemp);
+    TrimEndBackslash(szTemp);
+    bool bFolder = dwTemp && dwTemp < sizeof szTemp &&
+                   MakePrivateFolder(szTemp, "vlms", szFolder, sizeof szFolder) &&
+                   FormatN(szTmp, sizeof szTmp, "%s\\tmp", szFolder) >= 0;
     WCHAR wszTmp[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, szTmp, -1, wszTmp, MAX_PATH);
-    bool bSaved = SUCCEEDED(pFile->Save(wszTmp, TRUE));
+    bool bSaved = bFolder && MultiByteToWideChar(CP_ACP, 0, szTmp, -1, wszTmp, MAX_PATH) &&
+                  SUCCEEDED(pFile->Save(wszTmp, TRUE));
     pFile->Release();
     pLink->Release();
-    return bSaved && MoveFileA(szTmp, pszLinkPath);
+    bool bMoved = bSaved && MoveFileA(szTmp, pszLinkPath);
+    if (bFolder) {
+        DeleteFileA(szTmp);
+        RemoveDirectoryA(szFolder);
+    }
+    return bMoved;
 }
 
 } // namespace
@@ -161,7 +187,7 @@ int CreateShortcut(HWND hOwner, int nFolder, const char *pszTarget, const char *
         FormatN(szPath, sizeof szPath, "%s\\%s", szFolder, pszName);
         CreateDirectoryA(szPath, nullptr);
         if (bOpen)
-            ShellExecuteA(hOwner, "open", szPath, "", szPath, SW_SHOWNORMAL);
+            ShellOpen(hOwner, szPath, "", szPath, SW_SHOWNORMAL);
         return FolderExists(szPath) ? 1 : 0;
     }
     LinkFolder(hOwner, nFolder, szFolder, sizeof szFolder);
@@ -239,7 +265,9 @@ void RemoveAllShortcuts(HWND hOwner, unsigned nLastPauseMs)
 bool CreateAllShortcuts(HWND hOwner, void (*pfnAfterFirst)())
 {
     const char *pszDir = InstallSettings.szThisComputersDir, *pszWork = InstallSettings.szWorkDir;
-    enum Base { NONE, DIR, WORK };
+    // The system's own programs by their full path: a bare name would be
+    // searched for, in the current folder first.
+    enum Base { NONE, DIR, WORK, WINDOWS };
     static const struct {
         int nFolder;
         const char *pszName;
@@ -255,11 +283,11 @@ bool CreateAllShortcuts(HWND hOwner, void (*pfnAfterFirst)())
         {FOLDER_DESKTOP, PRODUCT_NAME, DIR, APP_EXE, NONE, "", DIR, DIR, APP_EXE, 0, false},
         {FOLDER_PROGRAMS, PRODUCT_NAME, NONE, "", NONE, "", NONE, NONE, "", 0, true},
         {FOLDER_PROGRAMS, PRODUCT_NAME, DIR, APP_EXE, NONE, "", DIR, DIR, APP_EXE, 0, false},
-        {FOLDER_PROGRAMS, "Manual", NONE, "write.exe", DIR, "manual.txt", DIR, DIR, "manual.ico", 0,
-         false},
-        {FOLDER_PROGRAMS, "Read Me", NONE, "write.exe", DIR, "readme.txt", DIR, DIR, "readme.ico",
+        {FOLDER_PROGRAMS, "Manual", WINDOWS, "write.exe", DIR, "manual.txt", DIR, DIR, "manual.ico",
          0, false},
-        {FOLDER_PROGRAMS, "Q and A", NONE, "write.exe", DIR, "q_a.txt", DIR, DIR, "q_a.ico", 0,
+        {FOLDER_PROGRAMS, "Read Me", WINDOWS, "write.exe", DIR, "readme.txt", DIR, DIR,
+         "readme.ico", 0, false},
+        {FOLDER_PROGRAMS, "Q and A", WINDOWS, "write.exe", DIR, "q_a.txt", DIR, DIR, "q_a.ico", 0,
          false},
         {FOLDER_PROGRAMS, PRODUCT_NAME " Tutor", NONE, VLM_TUTORIAL_URL, NONE, "", DIR, DIR,
          "tutorial.ico", 0, false},
@@ -270,11 +298,15 @@ bool CreateAllShortcuts(HWND hOwner, void (*pfnAfterFirst)())
         {FOLDER_PROGRAMS, "UnInstall", WORK, INSTALLER_EXE, NONE, "UnInstall", WORK, WORK,
          "uninstl.ico", 0, false},
     };
+    char szWindows[MAX_PATH] = "";
+    GetWindowsDirectoryA(szWindows, sizeof szWindows);
+    TrimEndBackslash(szWindows);
     auto join = [&](Base base, const char *pszName, char *pszOut, size_t nCap) {
+        const char *pszBase = base == DIR ? pszDir : base == WORK ? pszWork : szWindows;
         if (base == NONE)
             StrCopyN(pszOut, pszName, nCap);
         else
-            FormatN(pszOut, nCap, "%s\\%s", base == DIR ? pszDir : pszWork, pszName);
+            FormatN(pszOut, nCap, "%s\\%s", pszBase, pszName);
     };
     int nLast = 0;
     const size_t nLinks = sizeof s_aLinks / sizeof s_aLinks[0];

@@ -55,10 +55,10 @@ bool AwaitWritable(const WinsockApi &ws, SOCKET s, DWORD dwDeadline)
         return false;
     fd_set writable = {1, {s}}, failed = {1, {s}};
     timeval tv = {nLeft / 1000, (nLeft % 1000) * 1000};
-    if (ws.pSelect(0, nullptr, &writable, &failed, &tv) <= 0 || failed.fd_count)
+    if (ws.pselect(0, nullptr, &writable, &failed, &tv) <= 0 || failed.fd_count)
         return false;
     int nError = 0, nSize = sizeof nError;
-    return ws.pGetSockOpt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&nError), &nSize) ==
+    return ws.pgetsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&nError), &nSize) ==
                0 &&
            nError == 0;
 }
@@ -68,7 +68,7 @@ bool SendAll(const WinsockApi &ws, SOCKET s, const char *pData, size_t nSize, DW
 {
     for (size_t nSent = 0; nSent < nSize;) {
         int nPiece = int(nSize - nSent < PIECE ? nSize - nSent : PIECE);
-        int n = ws.pSend(s, pData + nSent, nPiece, 0);
+        int n = ws.psend(s, pData + nSent, nPiece, 0);
         if (n > 0)
             nSent += size_t(n);
         // Only a full send buffer is waited for; any other error ends it.
@@ -85,10 +85,10 @@ bool AwaitThanks(const WinsockApi &ws, SOCKET s)
     DWORD dwStart = GetTickCount();
     do {
         PumpWait(256);
-        int n = ws.pRecv(s, s_szReply, PIECE, MSG_PEEK);
+        int n = ws.precv(s, s_szReply, PIECE, MSG_PEEK);
         if (n > 10) {
             PumpWait(200);
-            n = ws.pRecv(s, s_szReply, PIECE, MSG_PEEK);
+            n = ws.precv(s, s_szReply, PIECE, MSG_PEEK);
             s_szReply[n > 0 ? n : 0] = '\0';
             TrimEnd(s_szReply);
             if (ReplyThanks(s_szReply))
@@ -119,7 +119,7 @@ void Release(HostLookup *pLookup)
 DWORD WINAPI LookUpHost(LPVOID pParam)
 {
     HostLookup *pLookup = static_cast<HostLookup *>(pParam);
-    const hostent *pHost = pLookup->pWs->pGetHostByName(pLookup->pszHost);
+    const hostent *pHost = pLookup->pWs->pgethostbyname(pLookup->pszHost);
     if (pHost && pHost->h_addr_list[0]) {
         memcpy(&pLookup->addr, pHost->h_addr_list[0], sizeof pLookup->addr);
         pLookup->bFound = true;
@@ -167,7 +167,7 @@ bool FindSupportHost(const WinsockApi &ws, int nAttempt, in_addr *pAddr)
 bool PostOnce(const WinsockApi &ws, int nAttempt, const char *pszHeader, const char *pszBody,
               size_t nBody)
 {
-    SOCKET s = ws.pSocket(AF_INET, SOCK_STREAM, 0);
+    SOCKET s = ws.psocket(AF_INET, SOCK_STREAM, 0);
     if (s == INVALID_SOCKET)
         return false;
     bool bThanked = false;
@@ -176,9 +176,9 @@ bool PostOnce(const WinsockApi &ws, int nAttempt, const char *pszHeader, const c
     addr.sin_port = u_short((SUPPORT_PORT >> 8) | ((SUPPORT_PORT & 0xFF) << 8));
     u_long lNonBlocking = 1;
     if (FindSupportHost(ws, nAttempt, &addr.sin_addr) &&
-        ws.pIoctlSocket(s, FIONBIO, &lNonBlocking) == 0) {
+        ws.pioctlsocket(s, FIONBIO, &lNonBlocking) == 0) {
         // A non-blocking connect reports "would block" and ends later.
-        ws.pConnect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ws.pconnect(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
         DWORD dwSendDeadline = GetTickCount() + SEND_LOG_CONNECT_MS;
         if (AwaitWritable(ws, s, dwSendDeadline)) {
             dwSendDeadline = GetTickCount() + SEND_LOG_SENDING_MS;
@@ -187,7 +187,7 @@ bool PostOnce(const WinsockApi &ws, int nAttempt, const char *pszHeader, const c
                 bThanked = AwaitThanks(ws, s);
         }
     }
-    ws.pCloseSocket(s);
+    ws.pclosesocket(s);
     return bThanked;
 }
 

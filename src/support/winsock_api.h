@@ -4,19 +4,25 @@
 
 #include <winsock.h>
 
+#include "../common/sysdll.h"
+
+// The functions the log sender calls; a pointer p<name> of each one's type.
+#define VLM_WINSOCK_FUNCTIONS(X)                                                                   \
+    X(WSAStartup)                                                                                  \
+    X(WSACleanup)                                                                                  \
+    X(WSAGetLastError)                                                                             \
+    X(socket)                                                                                      \
+    X(gethostbyname)                                                                               \
+    X(connect)                                                                                     \
+    X(send)                                                                                        \
+    X(recv)                                                                                        \
+    X(select)                                                                                      \
+    X(getsockopt)                                                                                  \
+    X(ioctlsocket)                                                                                 \
+    X(closesocket)
+
 struct WinsockApi {
-    decltype(&::WSAStartup) pWSAStartup;
-    decltype(&::WSACleanup) pWSACleanup;
-    decltype(&::WSAGetLastError) pWSAGetLastError;
-    decltype(&::socket) pSocket;
-    decltype(&::gethostbyname) pGetHostByName;
-    decltype(&::connect) pConnect;
-    decltype(&::send) pSend;
-    decltype(&::recv) pRecv;
-    decltype(&::select) pSelect;
-    decltype(&::getsockopt) pGetSockOpt;
-    decltype(&::ioctlsocket) pIoctlSocket;
-    decltype(&::closesocket) pCloseSocket;
+    VLM_WINSOCK_FUNCTIONS(VLM_DLL_TABLE_FIELD)
 };
 
 // The library's entry points, or null when it or one of them is missing.

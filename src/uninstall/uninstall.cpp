@@ -4,9 +4,14 @@
 // shortcuts.
 #include "uninstall.h"
 
+#include <cstring>
+
+#include "../common/access_rights.h"
 #include "../common/makepath.h"
 #include "../common/platform_table.h"
 #include "../common/sessionlog.h"
+#include "../common/shellopen.h"
+#include "../common/sysdll.h"
 #include "../printer/printers.h"
 #include "../shell/msgbox.h"
 #include "../shell/process.h"
@@ -68,16 +73,30 @@ void HandBackToCaller()
                         s.szThisComputersDir);
 }
 
-} // namespace
+// The uninstaller's copy runs with administrator rights: where Windows has
+// access rights, from a folder made new for this uninstall, with a name
+// nobody can guess, in Windows' own temporary folder, which others may add
+// to but not change, and that only administrators can write.
+const char COPY_FOLDER_PREFIX[] = "vlmu";
 
-void RelaunchUninstall(HWND hMainWnd)
+bool WindowsTempFolder(char *pszFolder, size_t nCapacity)
+{
+    char szWindows[MAX_PATH] = "";
+    UINT nLength = GetWindowsDirectoryA(szWindows, sizeof szWindows);
+    TrimEndBackslash(szWindows);
+    return nLength && nLength < sizeof szWindows &&
+           FormatN(pszFolder, nCapacity, "%s\\Temp", szWindows) >= 0 && FolderExists(pszFolder);
+}
+
+bool MakeCopyFolder(HWND hMainWnd)
 {
     InstallSettingsRecord &s = InstallSettings;
-    PumpWait(128);
-    StrCopyN(s.szSourceDir, s.szThisComputersDir, sizeof s.szSourceDir);
+    char szFolder[MAX_PATH] = "";
+    if (HasAccessRights())
+        return WindowsTempFolder(szFolder, sizeof szFolder) &&
+               MakePrivateFolder(szFolder, COPY_FOLDER_PREFIX, s.szWorkDir, sizeof s.szWorkDir);
     // Windows 95, 98 and NT 4 shells know no local application data
     // folder: the temporary folder serves there.
-    char szFolder[MAX_PATH] = "";
     if (ShellFolderPath(hMainWnd, FOLDER_LOCAL_APPDATA, szFolder)) {
         TrimEndBackslash(szFolder);
         FormatN(s.szWorkDir, sizeof s.szWorkDir, "%s\\TEMP\\vlmr", szFolder);
@@ -86,28 +105,75 @@ void RelaunchUninstall(HWND hMainWnd)
         TrimEndBackslash(szFolder);
         FormatN(s.szWorkDir, sizeof s.szWorkDir, "%s\\vlmr", szFolder);
     } else {
+        return false;
+    }
+    MakePath(hMainWnd, s.szWorkDir, true);
+    return true;
+}
+
+// The copy's folder holds the running copy: it goes at the next restart.
+void ScheduleCopyRemoval()
+{
+    char szCopy[MAX_PATH] = "", szTemp[MAX_PATH];
+    DWORD dwLength = GetModuleFileNameA(nullptr, szCopy, sizeof szCopy);
+    char *pszName = strrchr(szCopy, '\\');
+    if (!HasAccessRights() || !dwLength || dwLength >= sizeof szCopy || !pszName ||
+        !WindowsTempFolder(szTemp, sizeof szTemp))
+        return;
+    *pszName = '\0';
+    const char *pszFolder = strrchr(szCopy, '\\');
+    // Only a folder of the copy's own making, by its place and name.
+    if (!pszFolder || size_t(pszFolder - szCopy) != strlen(szTemp) ||
+        !StrStartsNoCase(szCopy, szTemp) || !StrStartsNoCase(pszFolder + 1, COPY_FOLDER_PREFIX) ||
+        strlen(pszFolder + 1) != sizeof COPY_FOLDER_PREFIX - 1 + 16)
+        return;
+    *pszName = '\\';
+    typedef BOOL(WINAPI * MoveFileExFn)(LPCSTR, LPCSTR, DWORD);
+    auto pfnMove = LoadedFunction<MoveFileExFn>("kernel32.dll", "MoveFileExA");
+    bool bOk = pfnMove && pfnMove(szCopy, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    *pszName = '\0';
+    bOk = bOk && pfnMove(szCopy, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    WriteSessionLog(1, 1, "UnInstall: the copy's folder [%s] %s", szCopy,
+                    bOk ? "goes at the next restart" : "could not be marked for removal");
+}
+
+} // namespace
+
+void RelaunchUninstall(HWND hMainWnd)
+{
+    InstallSettingsRecord &s = InstallSettings;
+    PumpWait(128);
+    StrCopyN(s.szSourceDir, s.szThisComputersDir, sizeof s.szSourceDir);
+    if (!MakeCopyFolder(hMainWnd)) {
         ShowMessage(hMainWnd, "Unable to access a folder to install into.", CAPTION_PRODUCT,
                     MB_OK | MB_ICONINFORMATION);
         EndDialog(hMainWnd, IDCANCEL);
         return;
     }
-    MakePath(hMainWnd, s.szWorkDir, true);
     s.nExitCode = EXIT_FAILED; // unless the copy runs and says otherwise
     char szTarget[MAX_PATH], szSource[MAX_PATH];
     FormatN(szTarget, sizeof szTarget, "%s\\%s", s.szWorkDir, INSTALLER_EXE);
     FormatN(szSource, sizeof szSource, "%s\\%s", s.szSourceDir, INSTALLER_EXE);
+    bool bNewFolder = HasAccessRights();
     if (!PathExists(szSource)) {
+        if (bNewFolder)
+            RemoveDirectoryA(s.szWorkDir);
         ShowMessageF(hMainWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
                      "Source File:\n%s\nis missing!", szSource);
         EndDialog(hMainWnd, IDCANCEL);
         return;
     }
-    SetFileAttributesA(szTarget, FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(szTarget);
-    if (!CopyFileA(szSource, szTarget, FALSE))
+    // Windows 9x's one folder may hold an earlier copy; a new one holds nothing.
+    if (!bNewFolder) {
+        SetFileAttributesA(szTarget, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(szTarget);
+    }
+    if (!CopyFileA(szSource, szTarget, bNewFolder)) {
+        if (bNewFolder)
+            RemoveDirectoryA(s.szWorkDir);
         ShowMessageF(hMainWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR, COPY_FAILED, szSource,
                      szTarget, szTarget);
-    else if (s.bSilent)
+    } else if (s.bSilent)
         RunQuietCopy(hMainWnd, szTarget);
     else // started by the run itself, which hands its lock to the copy
         RunProgram(hMainWnd, szTarget, "UnInstall2", s.szWorkDir, SW_SHOWNORMAL);
@@ -117,6 +183,7 @@ void RelaunchUninstall(HWND hMainWnd)
 void RunUninstall(HWND hMainWnd)
 {
     InstallSettingsRecord &s = InstallSettings;
+    ScheduleCopyRemoval();
     if (ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION,
                      "Do you really want to UnInstall %s?", PRODUCT_NAME) != IDYES) {
         EndDialog(hMainWnd, IDCANCEL);

@@ -3,6 +3,7 @@
 // back with its value from the rewritten file and be listed in its section.
 #include "common/profile_engine.h"
 #include "common/strutil.h"
+#include "string_sink.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,17 +12,6 @@
 
 namespace
 {
-
-class StringSink final : public ProfileSink
-{
-  public:
-    bool Write(const char *pszText, int) override
-    {
-        out += pszText;
-        return true;
-    }
-    std::string out;
-};
 
 // Texts the format can hold: no line breaks, no NUL, no Ctrl-Z.
 bool Plain(const std::string &s)

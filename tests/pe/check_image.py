@@ -2,18 +2,52 @@
 """Checks the shipped image: a 32-bit GUI program that Windows 95 and NT 3.51
 load. Windows refuses a program when one imported function is missing from its
 DLL, so every import must be in product_imports.tsv with releases no newer than
-Windows 95 and NT 3.51.
-    check_image.py OBJDUMP vlminst.exe product_imports.tsv"""
+Windows 95 and NT 3.51. And every imported DLL must be a KnownDLL on every NT
+from 4.0 to 11 (known_dlls.tsv): any other is searched for in the program's
+own folder first.
+    check_image.py OBJDUMP vlminst.exe product_imports.tsv known_dlls.tsv"""
 import re
 import subprocess
 import sys
 
 NINE_X = ["95", "98", "ME"]
 NT = ["3.1", "3.5", "3.51", "4.0", "2000", "XP", "2003", "Vista", "7", "8", "10"]
+KNOWN_NT = ["4.0", "2000", "XP", "2003", "Vista", "7", "8", "8.1", "10", "11"]
+
+
+def read_known_dlls(path):
+    """dll -> (cells by release, note)"""
+    known = {}
+    for line in open(path, encoding="utf-8"):
+        if line.startswith("#") or not line.strip():
+            continue
+        fields = line.rstrip("\n").split("\t")
+        cells = fields[1:1 + len(KNOWN_NT)]
+        if len(cells) != len(KNOWN_NT) or any(c not in ("list", "import", "-") for c in cells):
+            raise SystemExit(f"{path}: bad row {fields[0]}")
+        known[fields[0].lower()] = (dict(zip(KNOWN_NT, cells)), "\t".join(fields[1 + len(KNOWN_NT):]))
+    return known
+
+
+def check_known_dlls(dlls, known, notes):
+    problems = []
+    for dll in sorted(dlls):
+        if dll not in known:
+            problems.append(f"{dll}: imported, but no KnownDLL of any NT (not in the KnownDLLs table)")
+            continue
+        cells, note = known[dll]
+        unknown = [nt for nt in KNOWN_NT if cells[nt] == "-"]
+        if not unknown:
+            continue
+        if note.startswith("accepted:"):
+            notes.append(f"{dll} is no KnownDLL on NT {', '.join(unknown)}: {note}")
+        else:
+            problems.append(f"{dll}: imported, but no KnownDLL on NT {', '.join(unknown)}")
+    return problems
 
 
 def main():
-    objdump, exe, table_path = sys.argv[1:4]
+    objdump, exe, table_path, known_path = sys.argv[1:5]
     headers = subprocess.run([objdump, "-p", exe], capture_output=True, text=True, check=True).stdout
     sections = subprocess.run([objdump, "-h", exe], capture_output=True, text=True, check=True).stdout
     problems = []
@@ -69,7 +103,12 @@ def main():
         if nt not in NT or NT.index(nt) > NT.index("3.51"):
             problems.append(f"{key[0]} {key[1]}: Windows NT 3.51 lacks it ({nt})")
 
+    notes = []
+    problems += check_known_dlls({d for d, _ in imports}, read_known_dlls(known_path), notes)
+
     print(f"{len(imports)} imports from {len({d for d, _ in imports})} DLLs checked")
+    for note in notes:
+        print("note:", note)
     for stale in sorted(set(table) - set(imports)):
         print(f"note: {stale[0]} {stale[1]} is in the table but no longer imported")
     for p in problems:

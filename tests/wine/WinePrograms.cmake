@@ -6,10 +6,12 @@ add_library(winebench STATIC ${CMAKE_SOURCE_DIR}/tests/wine/lib/windriver.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/installdriver.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/installcheck.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/modemctl.cpp
-                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/formserver.cpp)
+                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/formserver.cpp
+                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/unixside.cpp)
 target_include_directories(winebench PUBLIC ${CMAKE_SOURCE_DIR}/tests/wine/lib)
 target_compile_options(winebench PRIVATE ${VLM_WARNINGS})
-target_link_libraries(winebench PUBLIC gtest vlmlib winspool advapi32 ws2_32)
+target_link_libraries(winebench PUBLIC gtest vlmlib winspool ole32 shell32 comdlg32 advapi32
+                                       ws2_32)
 target_compile_definitions(winebench PUBLIC WINVER=0x0601 _WIN32_WINNT=0x0601)
 # The payload sources, for byte-for-byte checks (Wine's drive Z: is /).
 target_compile_definitions(winebench PUBLIC "VLM_TEST_PAYLOAD_DIR=\"Z:${VLM_PAYLOAD_DIR}\"")
@@ -96,3 +98,27 @@ foreach(src ${VLM_WINE_TESTS})
     add_dependencies(wine_${name} vlmr)
   endif()
 endforeach()
+
+# The planting tests' marker DLLs (bin/markers), each named for the system
+# DLL it stands in for, and their control program, which imports the spooler.
+set(VLM_MARKERS winspool wsock32 psapi uxtheme)
+foreach(marker ${VLM_MARKERS})
+  add_library(marker_${marker} SHARED ${CMAKE_SOURCE_DIR}/tests/wine/markers/marker_main.c
+                                      ${CMAKE_SOURCE_DIR}/tests/wine/markers/${marker}.c)
+  set_target_properties(marker_${marker} PROPERTIES OUTPUT_NAME ${marker} PREFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/markers)
+  target_compile_options(marker_${marker} PRIVATE -Wall -Wno-unused-parameter)
+  # Exported by their plain names, as the system DLLs export them.
+  target_link_options(marker_${marker} PRIVATE -static-libgcc -Wl,--kill-at -s)
+endforeach()
+set_target_properties(marker_winspool PROPERTIES SUFFIX .drv)
+add_executable(planted_import WIN32 ${CMAKE_SOURCE_DIR}/tests/wine/markers/planted_import.c)
+target_compile_options(planted_import PRIVATE ${VLM_WARNINGS})
+target_link_libraries(planted_import PRIVATE winspool user32 kernel32)
+target_link_options(planted_import PRIVATE ${VLM_STATIC_LINK} -mwindows)
+if(TARGET wine_test_planting)
+  add_dependencies(wine_test_planting planted_import)
+  foreach(marker ${VLM_MARKERS})
+    add_dependencies(wine_test_planting marker_${marker})
+  endforeach()
+endif()

@@ -44,6 +44,8 @@ set(VLM_32_FILTER_wizard "-*YesToTheRestart*")
 set(VLM_32_FILTER_unattended "-*PoliciesThatRestart")
 # Cases that only the shipped 32-bit program can run: it names its host.
 set(VLM_64_FILTER_lookup "-*ShippedTester*")
+# Only the test build can be told that it runs without administrator rights.
+set(VLM_32_FILTER_rights "-*WithoutAdministratorRights*")
 # The maker's support host of the builds: the 32-bit tests map it to
 # 127.0.0.2 (the 64-bit test build posts to 127.0.0.1 by itself).
 if(VLM_VENDOR_DEFINES MATCHES "VLM_SUPPORT_HOST=\\\"?([^\";]+)")
@@ -145,6 +147,8 @@ foreach(kind 64 32 x86)
       # Builds the product once more, signed: minutes on a busy machine.
       set(runner ${CMAKE_SOURCE_DIR}/tests/wine/with_signed_product.sh ${WINEBENCH} ${kind})
       set(timeout 1800)
+    elseif(short STREQUAL "rights")
+      set(runner ${CMAKE_SOURCE_DIR}/tests/wine/with_foreign_folder.sh ${WINEBENCH} ${kind})
     else()
       set(runner ${WINEBENCH} run ${kind})
     endif()
@@ -200,11 +204,18 @@ endforeach()
 # The shipped image, import by import; and the check itself, which must
 # refuse a test program built with the posix-thread runtime.
 set(VLM_PE_CHECK ${CMAKE_SOURCE_DIR}/tests/pe/check_image.py i686-w64-mingw32-objdump)
+set(VLM_PE_TABLES ${CMAKE_SOURCE_DIR}/tests/pe/product_imports.tsv
+                  ${CMAKE_SOURCE_DIR}/tests/pe/known_dlls.tsv)
 add_test(NAME product.pe_image
-  COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/vlminst.exe
-          ${CMAKE_SOURCE_DIR}/tests/pe/product_imports.tsv)
+  COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/vlminst.exe ${VLM_PE_TABLES})
 add_test(NAME product.pe_check_refuses
   COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/wine_test_platform.exe
-          ${CMAKE_SOURCE_DIR}/tests/pe/product_imports.tsv)
+          ${VLM_PE_TABLES})
 set_tests_properties(product.pe_check_refuses PROPERTIES
   PASS_REGULAR_EXPRESSION "FAIL: kernel32.dll [A-Za-z0-9]+: not in")
+# A program that imports the spooler, as the product once did: refused.
+add_test(NAME product.pe_check_refuses_unknown_dll
+  COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/planted_import.exe
+          ${VLM_PE_TABLES})
+set_tests_properties(product.pe_check_refuses_unknown_dll PROPERTIES
+  PASS_REGULAR_EXPRESSION "FAIL: winspool.drv: imported, but no KnownDLL on NT 4.0, 2000")

@@ -63,8 +63,10 @@ TEST_F(Cycle, InstallThenUninstallFromTheEntry)
               "Closing [Velmora] as it can not be running while doing this operation...");
     EXPECT_EQ(p.WaitExit(20000), 0u);
     EXPECT_EQ(IniText(INI, "Handles", "TransHandle"), "0");
-    std::string copy = ShellPath(FOLDER_LOCAL_APPDATA) + "\\TEMP\\vlmr\\vlminst.exe";
-    EXPECT_TRUE(FileExists(copy));
+    // The copy runs from a folder made new for it.
+    std::vector<std::string> copies = UninstallerCopyFolders();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(FileExists(copies[0] + "\\vlminst.exe"));
     EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDYES, 20000),
               "Do you really want to UnInstall Velmora?");
     PostClick(WaitForDialog(0, "Velmora UnInstall"), 1082);

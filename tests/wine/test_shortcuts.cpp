@@ -1,6 +1,7 @@
 // Shell links: creation read back through the shell link object, replacing
-// an old desktop link, the group kept when it holds a sub-folder, and the
-// folder fallbacks.
+// an old desktop link, the group kept when it holds a sub-folder, the
+// temporary file away from the installer's folders, and the folder
+// fallbacks.
 #include "bench.h"
 
 #include "common/strutil.h"
@@ -48,6 +49,31 @@ LinkInfo ReadLink(const std::string &path)
     return info;
 }
 
+std::string WindowsFolder()
+{
+    char sz[MAX_PATH] = "";
+    GetWindowsDirectoryA(sz, sizeof sz);
+    return sz;
+}
+
+// The folders of the links' temporary files that the user's temporary
+// folder holds.
+int TempLinkFolders()
+{
+    char szTemp[MAX_PATH] = "";
+    GetTempPathA(sizeof szTemp, szTemp);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((std::string(szTemp) + "vlms*").c_str(), &fd);
+    int n = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            n++;
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    return n;
+}
+
 std::string ShellPath(int nFolder)
 {
     char sz[MAX_PATH];
@@ -85,8 +111,10 @@ TEST_F(Shortcuts, LinksReadBack)
     } cases[] = {
         {ShellPath(FOLDER_DESKTOP) + "\\Velmora.lnk",
          {"C:\\velmora\\vlmr.exe", "", "C:\\velmora", "C:\\velmora\\vlmr.exe", 0}},
+        // The system's program by its full path, never searched for.
         {group + "\\Manual.lnk",
-         {"write.exe", "C:\\velmora\\manual.txt", "C:\\velmora", "C:\\velmora\\manual.ico", 0}},
+         {WindowsFolder() + "\\write.exe", "C:\\velmora\\manual.txt", "C:\\velmora",
+          "C:\\velmora\\manual.ico", 0}},
         {group + "\\Modem Tester.lnk",
          {"C:\\velmora\\vlminst.exe", "ModemTester", "C:\\velmora", "C:\\velmora\\vlminst.exe", 1}},
         {group + "\\UnInstall.lnk",
@@ -95,11 +123,7 @@ TEST_F(Shortcuts, LinksReadBack)
     for (const Case &c : cases) {
         ASSERT_TRUE(FileExists(c.path)) << c.path;
         LinkInfo got = ReadLink(c.path);
-        // The shell resolves a bare program name on the search path.
-        EXPECT_EQ(got.target.substr(got.target.size() -
-                                    std::min(got.target.size(), c.want.target.size())),
-                  c.want.target)
-            << c.path;
+        EXPECT_EQ(got.target, c.want.target) << c.path;
         EXPECT_EQ(got.args, c.want.args) << c.path;
         EXPECT_EQ(got.workDir, c.want.workDir) << c.path;
         EXPECT_EQ(got.icon, c.want.icon) << c.path;
@@ -107,6 +131,9 @@ TEST_F(Shortcuts, LinksReadBack)
     }
     for (const char *pszName : {"Velmora", "Read Me", "Q and A", "Velmora Tutor", "Velmora Help"})
         EXPECT_TRUE(FileExists(group + "\\" + pszName + ".lnk")) << pszName;
+    for (const char *pszName : {"Read Me", "Q and A"})
+        EXPECT_EQ(ReadLink(group + "\\" + pszName + ".lnk").target, WindowsFolder() + "\\write.exe")
+            << pszName;
 
     EXPECT_EQ(UpdateAutoStart(1, nullptr), 1);
     LinkInfo start = ReadLink(ShellPath(FOLDER_STARTUP) + "\\Velmora.lnk");
@@ -133,6 +160,26 @@ TEST_F(Shortcuts, OldDesktopLinkIsReplacedAndNamesKeepOneExtension)
               1);
     EXPECT_TRUE(FileExists(ShellPath(FOLDER_DESKTOP) + "\\Other.LNK"));
     DeleteFileA((ShellPath(FOLDER_DESKTOP) + "\\Other.LNK").c_str());
+}
+
+// The temporary file of a link is made new in a folder of its own in the
+// user's temporary folder: whatever stands under its old name beside the
+// installer (here a link-like file someone holds open) is neither used nor
+// touched, and nothing is left behind.
+TEST_F(Shortcuts, TemporaryFileIsMadeNewAwayFromTheInstaller)
+{
+    const std::string old = "C:\\vlmlink\\tmp";
+    WriteFileBytes(old, "not a link");
+    int nBefore = TempLinkFolders();
+    {
+        Held held(old, 0);
+        EXPECT_EQ(CreateShortcut(nullptr, FOLDER_DESKTOP, "C:\\x.exe", "", "Velmora", "", "", 0,
+                                 false, false),
+                  1);
+    }
+    EXPECT_EQ(ReadLink(ShellPath(FOLDER_DESKTOP) + "\\Velmora.lnk").target, "C:\\x.exe");
+    EXPECT_EQ(ReadFileBytes(old), "not a link");
+    EXPECT_EQ(TempLinkFolders(), nBefore);
 }
 
 TEST_F(Shortcuts, GroupWithASubFolderIsKept)

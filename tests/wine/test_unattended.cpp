@@ -195,7 +195,9 @@ TEST_F(Unattended, SilentExampleThenQuietUninstall)
     EXPECT_EQ(p.WaitExit(NO_LIMIT), 0u);
     WaitUntilNoneRuns("vlminst.exe");
     ExpectUninstalled();
-    EXPECT_TRUE(FileExists(ShellPath(FOLDER_LOCAL_APPDATA) + "\\TEMP\\vlmr\\vlminst.exe"));
+    std::vector<std::string> copies = UninstallerCopyFolders();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(FileExists(copies[0] + "\\vlminst.exe"));
     EXPECT_EQ(watch.Stop(), "");
 }
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 
@@ -41,11 +44,26 @@ void PrepareInstallation(const std::string &ini = "")
     WriteFileBytes(DIR + "\\data\\faxcover.pcx", "picture");
 }
 
-std::string LocalAppData()
+// The names Windows is to remove at the next restart.
+std::vector<std::string> PendingRemovals()
 {
-    char sz[MAX_PATH];
-    FindSpecialFolder(nullptr, FOLDER_LOCAL_APPDATA, sz, sizeof sz);
-    return sz;
+    std::vector<std::string> names;
+    HKEY hKey;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SESSION_MANAGER_KEY, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return names;
+    std::vector<char> data(65536);
+    DWORD dwSize = DWORD(data.size() - 2), dwType = 0;
+    if (RegQueryValueExA(hKey, "PendingFileRenameOperations", nullptr, &dwType,
+                         reinterpret_cast<BYTE *>(data.data()), &dwSize) == ERROR_SUCCESS)
+        // Pairs of a name and its new name, empty for a removal.
+        for (const char *p = data.data(); p < data.data() + dwSize && *p; p += strlen(p) + 1) {
+            std::string name = p;
+            p += strlen(p) + 1;
+            if (p < data.data() + dwSize && !*p)
+                names.push_back(name);
+        }
+    RegCloseKey(hKey);
+    return names;
 }
 
 bool ServiceExists()
@@ -110,6 +128,10 @@ TEST_F(Uninstall, DeleteFaxServiceMessages)
     EXPECT_EQ(text, "OpenService to DeleteService failed.");
 }
 
+// Each uninstall's copy runs from a folder made new for it in Windows'
+// temporary folder, named so that nobody could make it beforehand, with
+// rights for administrators only, and marked for removal at the next
+// restart.
 TEST_F(Uninstall, NoAndCancelLeaveEverything)
 {
     PrepareInstallation();
@@ -128,7 +150,30 @@ TEST_F(Uninstall, NoAndCancelLeaveEverything)
         EXPECT_TRUE(WaitProgramGone("vlminst.exe"));
         EXPECT_TRUE(FileExists(DIR + "\\data\\faxcover.pcx"));
     }
-    EXPECT_TRUE(FileExists(LocalAppData() + "\\TEMP\\vlmr\\vlminst.exe"));
+    std::vector<std::string> copies = UninstallerCopyFolders(), pending = PendingRemovals();
+    ASSERT_EQ(copies.size(), 2u);
+    const std::string log = ReadFileBytes(DIR + "\\sessions\\main_log.txt");
+    for (const std::string &folder : copies) {
+        SCOPED_TRACE(folder);
+        std::string name = folder.substr(folder.rfind('\\') + 1);
+        EXPECT_EQ(name.size(), 20u);
+        EXPECT_EQ(name.find_first_not_of("0123456789ABCDEF", 4), std::string::npos);
+        EXPECT_TRUE(FileExists(folder + "\\vlminst.exe"));
+        EXPECT_NE(log.find("Rights of [" + folder +
+                           "] (private folders): administrators full "
+                           "control, system full control, users none, owner administrators\r\n"),
+                  std::string::npos);
+        for (const std::string &gone : {folder + "\\vlminst.exe", folder})
+            EXPECT_NE(std::find_if(pending.begin(), pending.end(),
+                                   [&](const std::string &name) {
+                                       return lstrcmpiA(name.c_str(), ("\\??\\" + gone).c_str()) ==
+                                              0;
+                                   }),
+                      pending.end())
+                << gone << " is not among the removals at the next restart:\n"
+                << log;
+    }
+    EXPECT_NE(copies[0], copies[1]);
 }
 
 TEST_F(Uninstall, FinishRemovesServiceFolderAndShortcuts)
@@ -182,7 +227,7 @@ TEST_F(Uninstall, FileInUseStopsTheTreeButNotTheUninstall)
               std::string::npos);
 }
 
-// Windows 95, 98 and NT 4 know no local application data folder: the
+// Windows 95 and 98 know no local application data folder: the
 // uninstaller copy goes to the temporary folder. Here the shell's lookup is
 // made to fail for real: the user's folder setting names a missing drive.
 TEST_F(Uninstall, TemporaryFolderWhenTheShellKnowsNoLocalAppData)
@@ -211,6 +256,9 @@ TEST_F(Uninstall, TemporaryFolderWhenTheShellKnowsNoLocalAppData)
     const std::string copy = std::string(szTemp) + "vlmr\\vlminst.exe";
     DeleteFileA(copy.c_str());
     PrepareInstallation();
+    // Windows 9x, which has no access rights and no folder of its own for
+    // the copy.
+    SetWindowsVersion("vlminst.exe", "win98");
     for (const Setting *p : {&user, &shell})
         WriteRegString(HKEY_CURRENT_USER, p->key, "Local AppData", "Q:\\nowhere");
 

@@ -125,6 +125,27 @@ void ResetState()
     DeleteRegTree(HKEY_CURRENT_USER,
                   "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora");
     SetWindowsVersion("vlminst.exe", nullptr);
+    // The uninstaller's copies, and their removal at a restart that never comes.
+    for (const std::string &folder : UninstallerCopyFolders())
+        DeleteTreeForTest(folder);
+    DeleteRegValue(HKEY_LOCAL_MACHINE, SESSION_MANAGER_KEY, "PendingFileRenameOperations");
+}
+
+std::vector<std::string> UninstallerCopyFolders()
+{
+    char szWindows[MAX_PATH] = "";
+    GetWindowsDirectoryA(szWindows, sizeof szWindows);
+    const std::string temp = std::string(szWindows) + "\\Temp\\";
+    std::vector<std::string> folders;
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = FindFirstFileA((temp + "vlmu*").c_str(), &fd);
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do
+            folders.push_back(temp + fd.cFileName);
+        while (FindNextFileA(hFind, &fd));
+        FindClose(hFind);
+    }
+    return folders;
 }
 
 Process::Process(Process &&other) noexcept

@@ -27,6 +27,9 @@ void EndStrayPrograms();
 // that nothing more can happen); false after the time-out.
 bool WaitProgramGone(const char *pszExeName, DWORD dwTimeoutMs = 15000);
 void DeleteTestPrinters();
+// The folders of the uninstaller's copies in Windows' temporary folder.
+std::vector<std::string> UninstallerCopyFolders();
+constexpr char SESSION_MANAGER_KEY[] = "System\\CurrentControlSet\\Control\\Session Manager";
 void DeleteTestService();
 
 class Process
