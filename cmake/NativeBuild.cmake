@@ -42,22 +42,36 @@ gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 60)
 # (the profile target's in tests/fuzz/corpus).
 find_program(VLM_CLANGXX NAMES clang++ clang++-14)
 if(VLM_CLANGXX)
+  # The LZMA decoder is C: compiled once for the targets that unpack.
+  set(lzma_object ${CMAKE_BINARY_DIR}/fuzz_lzmadec.o)
+  add_custom_command(OUTPUT ${lzma_object}
+    COMMAND ${VLM_CLANGXX} -x c -std=c99 -g -O1 -D_LZMA_SIZE_OPT
+            -fsanitize=fuzzer-no-link,address,undefined
+            -c ${VLM_LZMA_SOURCES} -o ${lzma_object}
+    DEPENDS ${VLM_LZMA_SOURCES}
+    COMMENT "Building the LZMA decoder for the fuzz targets")
   set(VLM_FUZZ_profile src/common/profile_engine.cpp)
   set(VLM_FUZZ_profile_batch src/common/profile_engine.cpp)
   set(VLM_FUZZ_answers src/shell/answer_rules.cpp src/shell/runmode.cpp
-                       src/common/profile_engine.cpp src/pages/modem_catalogue.cpp)
+                       src/common/profile_engine.cpp src/pages/modem_catalogue.cpp
+                       ${CMAKE_BINARY_DIR}/tables/modem_catalogue_packed.cpp
+                       src/install/payload_codec.cpp ${lzma_object})
   set(VLM_FUZZ_replies src/modem/modem_text.cpp src/support/formpost.cpp)
   set(VLM_FUZZ_inf src/printer/inf_text.cpp)
   foreach(name profile profile_batch answers replies inf)
     set(exe ${CMAKE_BINARY_DIR}/fuzz_${name})
     set(sources ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${name}.cpp ${CMAKE_SOURCE_DIR}/src/common/strutil.cpp)
     foreach(src ${VLM_FUZZ_${name}})
-      list(APPEND sources ${CMAKE_SOURCE_DIR}/${src})
+      if(IS_ABSOLUTE ${src})
+        list(APPEND sources ${src})
+      else()
+        list(APPEND sources ${CMAKE_SOURCE_DIR}/${src})
+      endif()
     endforeach()
     file(GLOB headers ${CMAKE_SOURCE_DIR}/src/*/*.h ${CMAKE_SOURCE_DIR}/tests/fuzz/*.h)
     add_custom_command(OUTPUT ${exe}
       COMMAND ${VLM_CLANGXX} -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined
-              -I${CMAKE_SOURCE_DIR}/src ${sources} -o ${exe}
+              -I${CMAKE_SOURCE_DIR}/src -I${VLM_LZMA_DIR} ${sources} -o ${exe}
       DEPENDS ${sources} ${headers}
       COMMENT "Building the ${name} fuzz target")
     add_custom_target(fuzz_${name} ALL DEPENDS ${exe})
@@ -80,15 +94,11 @@ if(VLM_CLANGXX)
   set(VLM_FUZZ_PAYLOAD_EXE ${CMAKE_BINARY_DIR}/fuzz_payload)
   set(VLM_FUZZ_PAYLOAD_SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_payload.cpp
       ${CMAKE_SOURCE_DIR}/src/install/payload_codec.cpp)
-  set(lzma_object ${CMAKE_BINARY_DIR}/fuzz_payload_lzmadec.o)
   add_custom_command(OUTPUT ${VLM_FUZZ_PAYLOAD_EXE}
-    COMMAND ${VLM_CLANGXX} -x c -std=c99 -g -O1 -D_LZMA_SIZE_OPT
-            -fsanitize=fuzzer-no-link,address,undefined
-            -c ${VLM_LZMA_SOURCES} -o ${lzma_object}
     COMMAND ${VLM_CLANGXX} -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined
             -I${CMAKE_SOURCE_DIR}/src -I${VLM_LZMA_DIR} ${VLM_FUZZ_PAYLOAD_SOURCES} ${lzma_object}
             -o ${VLM_FUZZ_PAYLOAD_EXE}
-    DEPENDS ${VLM_FUZZ_PAYLOAD_SOURCES} ${CMAKE_SOURCE_DIR}/src/install/payload_codec.h
+    DEPENDS ${VLM_FUZZ_PAYLOAD_SOURCES} ${lzma_object} ${CMAKE_SOURCE_DIR}/src/install/payload_codec.h
     COMMENT "Building the payload fuzz target")
   add_custom_target(fuzz_payload ALL DEPENDS ${VLM_FUZZ_PAYLOAD_EXE} payload_cases)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz_payload_corpus)
