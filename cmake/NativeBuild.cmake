@@ -21,20 +21,28 @@ gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 60)
 # libFuzzer needs clang; the target runs for a bounded time as a test.
 find_program(VLM_CLANGXX NAMES clang++ clang++-14)
 if(VLM_CLANGXX)
-  set(VLM_FUZZ_EXE ${CMAKE_BINARY_DIR}/fuzz_profile)
-  set(VLM_FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_profile.cpp
-      ${CMAKE_SOURCE_DIR}/src/common/profile_engine.cpp ${CMAKE_SOURCE_DIR}/src/common/strutil.cpp)
-  add_custom_command(OUTPUT ${VLM_FUZZ_EXE}
-    COMMAND ${VLM_CLANGXX} -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined
-            -I${CMAKE_SOURCE_DIR}/src ${VLM_FUZZ_SOURCES} -o ${VLM_FUZZ_EXE}
-    DEPENDS ${VLM_FUZZ_SOURCES} ${CMAKE_SOURCE_DIR}/src/common/profile_engine.h
-    COMMENT "Building the profile fuzz target")
-  add_custom_target(fuzz_profile ALL DEPENDS ${VLM_FUZZ_EXE})
-  # New inputs go to the build tree's corpus; the committed one is only read.
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz_corpus)
-  add_test(NAME fuzz.profile
-    COMMAND ${VLM_FUZZ_EXE} -max_total_time=30 -rss_limit_mb=1024
-            ${CMAKE_BINARY_DIR}/fuzz_corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus)
+  # name, its corpus folder (committed, only read), its sources beside the target.
+  function(vlm_fuzz_target name corpus)
+    set(exe ${CMAKE_BINARY_DIR}/fuzz_${name})
+    set(sources ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${name}.cpp)
+    foreach(src ${ARGN})
+      list(APPEND sources ${CMAKE_SOURCE_DIR}/${src})
+    endforeach()
+    add_custom_command(OUTPUT ${exe}
+      COMMAND ${VLM_CLANGXX} -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined
+              -I${CMAKE_SOURCE_DIR}/src ${sources} -o ${exe}
+      DEPENDS ${sources} ${CMAKE_SOURCE_DIR}/src/common/profile_engine.h
+              ${CMAKE_SOURCE_DIR}/src/common/journal_format.h
+      COMMENT "Building the ${name} fuzz target")
+    add_custom_target(fuzz_${name} ALL DEPENDS ${exe})
+    # New inputs go to the build tree's corpus; the committed one is only read.
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz_corpus_${name})
+    add_test(NAME fuzz.${name}
+      COMMAND ${exe} -max_total_time=30 -rss_limit_mb=1024
+              ${CMAKE_BINARY_DIR}/fuzz_corpus_${name} ${CMAKE_SOURCE_DIR}/tests/fuzz/${corpus})
+  endfunction()
+  vlm_fuzz_target(profile corpus src/common/profile_engine.cpp src/common/strutil.cpp)
+  vlm_fuzz_target(journal corpus_journal src/common/journal_format.cpp src/common/strutil.cpp)
 endif()
 
 # The Windows builds. prod_i686 makes the product, vlminst.exe, with the

@@ -4,6 +4,7 @@
 set(VLM_CORE_SOURCES
   src/common/strutil.cpp
   src/common/profile_engine.cpp
+  src/common/journal_format.cpp
   src/common/logformat.cpp
   src/common/platform_table.cpp
   src/shell/runmode.cpp
@@ -30,6 +31,9 @@ set(VLM_WIN32_SOURCES
   src/common/platform.cpp
   src/common/files.cpp
   src/common/makepath.cpp
+  src/common/journal.cpp
+  src/common/journal_change.cpp
+  src/common/journal_undo.cpp
   src/shell/settings.cpp
   src/shell/waits.cpp
   src/shell/msgbox.cpp

@@ -2,6 +2,7 @@
 #include "makepath.h"
 
 #include "../shell/msgbox.h"
+#include "journal.h"
 #include "strutil.h"
 
 #include <cstring>
@@ -48,7 +49,7 @@ bool MakePath(HWND hOwner, const char *pszPath, bool bReport)
             continue;
         char c = szPath[i];
         szPath[i] = '\0';
-        CreateDirectoryA(szPath, nullptr);
+        JournalCreateFolder(szPath); // recorded while an installation runs
         // Existence is judged by entering the folder: a file of that name fails.
         bOk = SetCurrentDirectoryA(szPath) != FALSE;
         if (!bOk)

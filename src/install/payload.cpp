@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "../../resources/install.h"
+#include "../common/journal.h"
 #include "../common/sessionlog.h"
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
@@ -188,8 +189,9 @@ int WriteResourceToFile(int nResId, const char *pszPath, DWORD *pdwError)
         *pdwError = ERROR_RESOURCE_DATA_NOT_FOUND;
         return 0;
     }
-    HANDLE hFile = CreateFileA(pszPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Created new: a file at the path (or a link there) is never written.
+    HANDLE hFile =
+        CreateFileA(pszPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
         *pdwError = GetLastError();
         return 0;
@@ -201,6 +203,9 @@ int WriteResourceToFile(int nResId, const char *pszPath, DWORD *pdwError)
         *pdwError = sink.dwError;
     else if (outcome != OutcomeDone)
         *pdwError = ERROR_INVALID_DATA;
+    // On the disk before it is renamed into place.
+    if (*pdwError == ERROR_SUCCESS && !FlushFileBuffers(hFile))
+        *pdwError = GetLastError();
     if (!CloseHandle(hFile) && *pdwError == ERROR_SUCCESS)
         *pdwError = GetLastError();
     return *pdwError == ERROR_SUCCESS;
@@ -302,8 +307,10 @@ int ExtractPayload(int nResId, const char *pszPath, int bKeepIfLocked)
     if (hDlg)
         SetDlgItemTextA(hDlg, IDC_INSTALL_DEST, pszPath);
 
+    // The protection comes back with a rollback, with the file (a copy).
     DWORD dwAttr = GetFileAttributesA(pszPath);
-    if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_READONLY))
+    if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_READONLY) &&
+        JournalKeepFile(pszPath) == ERROR_SUCCESS)
         SetFileAttributesA(pszPath, dwAttr & ~DWORD(FILE_ATTRIBUTE_READONLY));
     // A driver file in use by the spooler stays; the one there is as good.
     if (bKeepIfLocked && FileInUse(pszPath))
@@ -315,8 +322,8 @@ int ExtractPayload(int nResId, const char *pszPath, int bKeepIfLocked)
     // full disk must not leave a cut program where the earlier one was.
     char szNew[MAX_PATH];
     TempPathFor(pszPath, TEMP_PAYLOAD, szNew, sizeof szNew);
-    DWORD dwError = ERROR_SUCCESS;
-    if (WriteResourceToFile(nResId, szNew, &dwError)) {
+    DWORD dwError = JournalClearForNewFile(szNew);
+    if (dwError == ERROR_SUCCESS && WriteResourceToFile(nResId, szNew, &dwError)) {
         dwError = ReplaceFileWith(szNew, pszPath);
         if (dwError != ERROR_SUCCESS && bKeepIfLocked && FileExists(pszPath)) {
             DeleteFileA(szNew);

@@ -4,6 +4,7 @@
 
 #include "../../resources/pages.h"
 #include "../../resources/resource.h"
+#include "../common/journal.h"
 #include "../common/makepath.h"
 #include "../common/profile.h"
 #include "../common/strutil.h"
@@ -97,9 +98,13 @@ int ApplyWorkstationChoices(HWND hOwner)
 {
     InstallSettingsRecord &s = InstallSettings;
     s.bRunAsNtService = 0;
-    // The printer port is a file path; a folder standing there would block it.
-    RemoveDirectoryA(s.szFaxmailPort);
-    CreateDirectoryA(s.szFaxmailDir, nullptr);
+    {
+        // The faxmail folder is the user's: an uninstall keeps it.
+        JournalTag data(JOURNAL_TAG_KEEP);
+        // The printer port is a file path; a folder standing there would block it.
+        JournalRemoveFolder(s.szFaxmailPort);
+        JournalCreateFolder(s.szFaxmailDir);
+    }
 
     char szFaxIn[PATH_SIZE], szFaxOut[PATH_SIZE];
     FormatN(s.szMessagesDir, sizeof s.szMessagesDir, "%s\\messages", s.szThisComputersDir);

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "../common/journal.h"
 #include "../install/payload.h"
 #include "../shell/settings.h"
 #include "driverreg.h"
@@ -29,7 +30,7 @@ void WritePrintfaxTree()
     JoinPath(szAmd64, sizeof szAmd64, szPrintfax, "amd64");
     JoinPath(szIa64, sizeof szIa64, szPrintfax, "ia64");
     for (const char *psz : {szPrintfax, szI386, szAmd64, szIa64})
-        CreateDirectoryA(psz, nullptr);
+        JournalCreateFolder(psz);
     WritePayloadInto(szPrintfax, 158);
     WritePayloadInto(szI386, 159);
     WritePayloadInto(szAmd64, 161);
@@ -58,8 +59,10 @@ int InstallPrinterDriverFiles(HWND hOwner)
     int nVariants = ChooseDriverVariants(s.byWinType, s.nWinBits, s.wCpuArch, aVariants, &bNtFiles);
     if (bNtFiles)
         WriteNtFiles();
-    // The variants never end the run; the user's Abort stops only its own.
+    // Without its driver the installation is not complete: a variant that
+    // fails ends the run, and the run's end puts back what came before.
     for (int i = 0; i < nVariants; i++)
-        RegisterPrinterDriver(aVariants[i], hOwner);
-    return PatchPrinterInf(hOwner);
+        if (!RegisterPrinterDriver(aVariants[i], hOwner))
+            return 0;
+    return PatchPrinterInf(hOwner) && !JournalBroken();
 }

@@ -8,11 +8,13 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include "../common/journal.h"
 #include "../common/makepath.h"
 #include "../common/platform.h"
 #include "../common/sessionlog.h"
 #include "../modem/tester.h"
 #include "mainwnd.h"
+#include "msgbox.h"
 #include "process.h"
 #include "settings.h"
 #include "unattended.h"
@@ -24,12 +26,31 @@ namespace
 void CreateEmptyIniIfMissing()
 {
     const char *pszIni = InstallSettings.szProgramIni;
-    if (_access(pszIni, 0) == 0)
+    if (_access(pszIni, 0) == 0 || JournalKeepFile(pszIni) != ERROR_SUCCESS)
         return;
     int fd = _open(pszIni, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
     if (fd >= 0)
         _close(fd);
     _chmod(pszIni, _S_IREAD | _S_IWRITE);
+}
+
+// An installation records every change from its first one on: the copy the
+// first stage handed over to goes on with the first stage's journal. False
+// (said, and the run fails) when nothing can be recorded: then nothing may
+// be changed.
+bool BeginInstallation()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    if (!JournalActive() && !JournalBegin()) {
+        ShowMessageF(nullptr, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
+                     "%s can not keep the record of its changes in the folder\n%s\n\nNothing has "
+                     "been installed.",
+                     PRODUCT_NAME, s.szSessionsDir);
+        s.nExitCode = EXIT_FAILED;
+        return false;
+    }
+    CreateEmptyIniIfMissing();
+    return true;
 }
 
 // The tester keeps the configuration file of the drive it runs from.
@@ -95,26 +116,35 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
     FormatN(s.szMainLogPath, sizeof s.szMainLogPath, "%s\\main_log.txt", s.szSessionsDir);
     if (_access(s.szSessionsDir, 0) != 0)
         MakePath(nullptr, s.szSessionsDir, false);
-    // A bad answer file must leave everything as it was, the session log
-    // that says why aside.
-    if (!s.bAnswerFile)
-        CreateEmptyIniIfMissing();
+    // Before anything else: an installation that was cut off is undone.
+    JournalStartUp(s.runMode);
 
     s.dwInstallStamp = DWORD(time(nullptr));
     WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] starting", PRODUCT_NAME, PRODUCT_VERSION,
                     static_cast<unsigned long>(s.dwInstallStamp));
     s.byWinTypeAutoDetect = s.byWinType = GetWindowsPlatform();
 
-    if (s.bAnswerFile) {
-        if (!LoadAnswerFile(s_cmd.szError)) {
-            LogEnding();
-            return ExitCodeOf(IDCANCEL);
-        }
-        CreateEmptyIniIfMissing();
+    if (s.bAnswerFile && !LoadAnswerFile(s_cmd.szError)) {
+        LogEnding();
+        return ExitCodeOf(IDCANCEL);
+    }
+    // Only an installation changes anything; a bad answer file has left
+    // everything as it was, the session log that says why aside.
+    bool bInstalls = s.runMode == RunFirstStage || s.runMode == RunStartInstall;
+    if (bInstalls && !BeginInstallation()) {
+        LogEnding();
+        return ExitCodeOf(IDCANCEL);
     }
     if (s.runMode != RunModemTester) {
         CInstUnInstDlg dlg;
-        return ExitCodeOf(dlg.DoModal(nullptr));
+        INT_PTR nResult = dlg.DoModal(nullptr);
+        // Ended without completing nor handing over (the window closed, a
+        // step that ended the process): undone. The wizard's own ends
+        // have rolled back and said so already.
+        int nFailed = JournalEndOfProcess();
+        if (nFailed >= 0 && s.runMode == RunStartInstall)
+            ShowAbortMessage(nullptr, nFailed);
+        return ExitCodeOf(nResult);
     }
     PrepareModemTester();
     static CModemTesterDlg s_tester;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "../../resources/resource.h"
+#include "../common/journal.h"
 #include "../common/makepath.h"
 #include "../common/sessionlog.h"
 #include "../install/filecopy.h"
@@ -37,14 +38,52 @@ void LogCheck(const char *pszFormat, const char *pszPath, DWORD dwError)
     WriteSessionLog(1, 1, "%s", szLine);
 }
 
+// The installer's own copy goes beside the installed one and takes its
+// place only when complete, through the journal like every other file.
+bool CopyInstaller(const char *pszSource, const char *pszTarget)
+{
+    char szNew[MAX_PATH];
+    TempPathFor(pszTarget, TEMP_PAYLOAD, szNew, sizeof szNew);
+    DWORD dwError = ERROR_SUCCESS;
+    HANDLE hNew = CreateNewFile(szNew, GENERIC_WRITE, &dwError);
+    if (hNew == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(hNew);
+    bool bCopied = CopyFileKeepTime(pszSource, szNew, 1) || CopyFileA(pszSource, szNew, FALSE);
+    if (bCopied && ReplaceFileWith(szNew, pszTarget) == ERROR_SUCCESS)
+        return true;
+    DeleteFileA(szNew);
+    return false;
+}
+
 } // namespace
 
 CInstUnInstDlg::CInstUnInstDlg() : CDialog(IDD_MAIN) {}
 
-void ShowAbortMessage(HWND hOwner)
+void ShowAbortMessage(HWND hOwner, int nFailed)
 {
-    ShowMessage(hOwner, "Conditions Prevented Proper Installation.", CAPTION_INSTALL,
-                MB_OK | MB_ICONWARNING);
+    const char ABORT_TEXT[] = "Conditions Prevented Proper Installation.";
+    if (nFailed < 0)
+        ShowMessage(hOwner, ABORT_TEXT, CAPTION_INSTALL, MB_OK | MB_ICONWARNING);
+    else if (nFailed == 0)
+        ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONWARNING,
+                     "%s\n\nThe computer has been put back as it was before the installation "
+                     "began.",
+                     ABORT_TEXT);
+    else
+        ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONWARNING,
+                     "%s\n\n%i changes could not be undone; the session log names them, and the "
+                     "next start of the installer tries again.",
+                     ABORT_TEXT, nFailed);
+}
+
+void AbortInstallation(HWND hMainWnd, int nExitCode, const char *pszWhy)
+{
+    InstallSettingsRecord &s = InstallSettings;
+    int nFailed = JournalRollBack(pszWhy);
+    ShowAbortMessage(s.hMainWnd ? s.hMainWnd : hMainWnd, nFailed);
+    s.nExitCode = nExitCode;
+    EndDialog(hMainWnd, IDCANCEL);
 }
 
 BOOL CInstUnInstDlg::OnInitDialog()
@@ -87,7 +126,7 @@ void CheckInstallFolder()
         LogCheck("CInstUnInstDlg::OnInitDialog() - access(szThisComputersDir,0) says [%s] does "
                  "not exist.\r\n%s\r\nWe will try to create our ini file now.",
                  s.szThisComputersDir, GetLastError());
-        CreateDirectoryA(s.szThisComputersDir, nullptr);
+        JournalCreateFolder(s.szThisComputersDir);
     }
     SetLastError(0);
     if (!PathExists(s.szThisComputersDir)) {
@@ -126,15 +165,24 @@ void CInstUnInstDlg::CopyAndRestart()
     GetModuleFileNameA(nullptr, szSource, sizeof szSource);
     FormatN(szTarget, sizeof szTarget, "%s\\%s", s.szThisComputersDir, INSTALLER_EXE);
     // Started from the installation folder itself: the copy is already there.
-    bool bCopied = StrEqualNoCase(szSource, szTarget) || CopyFileKeepTime(szSource, szTarget, 1) ||
-                   CopyFileA(szSource, szTarget, FALSE);
-    if (bCopied && s.bAnswerFile) {
-        RunCopyWithAnswers(m_hWnd, szTarget);
-        EndDialog(m_hWnd, IDOK);
+    bool bCopied = StrEqualNoCase(szSource, szTarget) || CopyInstaller(szSource, szTarget);
+    // The copy goes on with the installation and its journal.
+    if (bCopied && !JournalHandOver()) {
+        EndDialog(m_hWnd, IDCANCEL);
         return;
     }
     if (bCopied) {
-        RunProgram(m_hWnd, szTarget, "StartInstall", s.szThisComputersDir, SW_SHOWNORMAL);
+        // This process waits for its copy: the copy cannot delete the program
+        // file it runs from when it undoes the installation, and a copy that
+        // was stopped leaves an installation to undo.
+        DWORD dwExitCode = 0;
+        if (s.bAnswerFile)
+            RunCopyWithAnswers(m_hWnd, szTarget);
+        else
+            RunProgramAndWait(m_hWnd, szTarget, "StartInstall", s.szThisComputersDir, SW_SHOWNORMAL,
+                              nullptr, &dwExitCode);
+        if (JournalStartUp(RunFirstStage) == JOURNAL_RECOVERED)
+            s.nExitCode = EXIT_FAILED;
         EndDialog(m_hWnd, IDOK);
         return;
     }
@@ -191,6 +239,7 @@ void CInstUnInstDlg::RunWizard()
 {
     InstallSettingsRecord &s = InstallSettings;
     WizardStep step = WizStart;
+    bool bRunFailed = false;
     for (;;) {
         // The window was closed during a pause or a page: no further page.
         if (m_bEnded)
@@ -200,8 +249,12 @@ void CInstUnInstDlg::RunWizard()
             return;
         }
         if (step == WizAbort) {
-            ShowAbortMessage(s.hMainWnd);
-            EndDialog(m_hWnd, IDCANCEL);
+            // A page's Exit is the user's cancel; the install run ends
+            // with Cancel only at a fatal step.
+            if (bRunFailed)
+                AbortInstallation(m_hWnd, EXIT_FAILED, "the install run failed");
+            else
+                AbortInstallation(m_hWnd, EXIT_CANCELLED, "the user cancelled the installation");
             return;
         }
         s.bWentBack = 0;
@@ -241,6 +294,7 @@ void CInstUnInstDlg::RunWizard()
             InvalidateRect(m_hWnd, nullptr, TRUE);
             UpdateWindow(m_hWnd);
             nResult = RunInstallDialog(m_hWnd);
+            bRunFailed = nResult != IDOK;
             break;
         default:
             break;
@@ -259,9 +313,7 @@ void CInstUnInstDlg::RunFromAnswers()
     // Closed meanwhile (OnCancel has set the exit code), or finished.
     if (m_bEnded || nResult == 1)
         return;
-    ShowAbortMessage(s.hMainWnd);
-    s.nExitCode = EXIT_FAILED;
-    EndDialog(m_hWnd, IDCANCEL);
+    AbortInstallation(s.hMainWnd, EXIT_FAILED, "a step of the unattended installation failed");
 }
 
 void CInstUnInstDlg::DrawProduct(HDC hdc)

@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "../common/journal.h"
 #include "../common/makepath.h"
 #include "../common/strutil.h"
 #include "../common/vendor.h"
@@ -119,10 +120,11 @@ bool SaveLink(const char *pszLinkPath, const char *pszTarget, const char *pszArg
     FormatN(szTmp, sizeof szTmp, "%s\\tmp", InstallSettings.szWorkDir);
     WCHAR wszTmp[MAX_PATH];
     MultiByteToWideChar(CP_ACP, 0, szTmp, -1, wszTmp, MAX_PATH);
-    bool bSaved = SUCCEEDED(pFile->Save(wszTmp, TRUE));
+    // The shell writes both files itself: the journal learns of them first.
+    bool bSaved = JournalKeepFile(szTmp) == ERROR_SUCCESS && SUCCEEDED(pFile->Save(wszTmp, TRUE));
     pFile->Release();
     pLink->Release();
-    return bSaved && MoveFileA(szTmp, pszLinkPath);
+    return bSaved && JournalKeepFile(pszLinkPath) == ERROR_SUCCESS && MoveFileA(szTmp, pszLinkPath);
 }
 
 } // namespace
@@ -158,12 +160,15 @@ int CreateShortcut(HWND hOwner, int nFolder, const char *pszTarget, const char *
         return 0;
     char szPath[MAX_PATH];
     if (bFolderMode) {
+        // A group someone has put a folder into stays after an uninstall.
         FormatN(szPath, sizeof szPath, "%s\\%s", szFolder, pszName);
-        CreateDirectoryA(szPath, nullptr);
+        JournalCreateFolder(szPath);
         if (bOpen)
             ShellExecuteA(hOwner, "open", szPath, "", szPath, SW_SHOWNORMAL);
         return FolderExists(szPath) ? 1 : 0;
     }
+    // Links are ours: an uninstall removes them.
+    JournalTag ours(JOURNAL_TAG_OURS);
     LinkFolder(hOwner, nFolder, szFolder, sizeof szFolder);
     FormatN(szPath, sizeof szPath, "%s\\%s", szFolder, pszName);
     char szLower[MAX_PATH];
@@ -183,10 +188,11 @@ int RemoveShortcut(HWND hOwner, int nFolder, const char *pszName, bool bGroup)
     FindSpecialFolder(hOwner, nFolder, szFolder, sizeof szFolder);
     if (!FolderExists(szFolder))
         return 0;
+    JournalTag ours(JOURNAL_TAG_OURS);
     if (!bGroup) {
         LinkFolder(hOwner, nFolder, szFolder, sizeof szFolder);
         FormatN(szPath, sizeof szPath, "%s\\%s.lnk", szFolder, pszName);
-        return DeleteFileA(szPath) ? 1 : 0;
+        return FileExists(szPath) && JournalDeleteFile(szPath) == ERROR_SUCCESS ? 1 : 0;
     }
     // Only the group's files go; a sub-folder someone put there keeps it.
     char szGroup[MAX_PATH], szPattern[MAX_PATH];
@@ -200,11 +206,11 @@ int RemoveShortcut(HWND hOwner, int nFolder, const char *pszName, bool bGroup)
                 continue;
             if (FormatN(szPath, sizeof szPath, "%s\\%s", szGroup, fd.cFileName) >= 0 &&
                 !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA(szPath);
+                JournalDeleteFile(szPath);
         } while (FindNextFileA(hFind, &fd));
         FindClose(hFind);
     }
-    return RemoveDirectoryA(szGroup) ? 1 : 0;
+    return FolderExists(szGroup) && JournalRemoveFolder(szGroup) == ERROR_SUCCESS ? 1 : 0;
 }
 
 int UpdateAutoStart(int nValue, HWND hOwner)

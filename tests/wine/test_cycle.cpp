@@ -37,9 +37,9 @@ TEST_F(Cycle, InstallThenUninstallFromTheEntry)
 {
     SetWindowsVersion("vlminst.exe", "winxp");
     Process first = StartProcess(InstallerPath(), "", "C:\\");
-    EXPECT_EQ(first.WaitExit(), 0u);
 
-    // The copy in the installation folder runs the wizard.
+    // The copy in the installation folder runs the wizard; the first stage
+    // waits for it.
     HWND hPage = WaitForDialogWithItem(0, PAGE, I01_SINGLE, 30000);
     DWORD dwPid = 0;
     GetWindowThreadProcessId(hPage, &dwPid);
@@ -50,6 +50,7 @@ TEST_F(Cycle, InstallThenUninstallFromTheEntry)
     PostClick(hPage, I04_NEXT);
     std::string question = AnswerMessageBox(dwPid, "Velmora", IDNO, 120000);
     EXPECT_EQ(question.substr(0, 41), "To create the [Quandermill Print to Fax],");
+    EXPECT_EQ(first.WaitExit(60000), 0u);
 
     ExpectInstalled("Cycle Test", "5550100");
 

@@ -30,7 +30,9 @@ const std::string INI = DIR + "\\vlmr.ini";
 const std::string LOG = DIR + "\\sessions\\main_log.txt";
 const std::string PAGE = "Velmora Installation 14.10.01";
 const std::string BOX = "Velmora Installation";
-const char ABORT[] = "Conditions Prevented Proper Installation.";
+// Every abort undoes what the installation had done, and says so.
+const char ABORT[] = "Conditions Prevented Proper Installation.\n\nThe computer has been put back "
+                     "as it was before the installation began.";
 
 const char *const PRINTERS[] = {"Quandermill Print to Fax", "Quandermill NT Print to Fax",
                                 "Quandermill Vista Fax", "Quandermill amd64 Fax",
@@ -158,7 +160,6 @@ FILETIME WriteTime(const std::string &path)
 TEST_F(Wizard, FirstStageCopiesItselfAndRestarts)
 {
     Process p = StartProcess(InstallerPath(), "", "C:\\");
-    EXPECT_EQ(p.WaitExit(), 0u);
     HWND hMain = WaitForDialog(0, "Velmora Installation");
     std::string target = DIR + "\\vlminst.exe";
     ASSERT_TRUE(FileExists(target));
@@ -167,7 +168,14 @@ TEST_F(Wizard, FirstStageCopiesItselfAndRestarts)
     EXPECT_EQ(ftCopy.dwLowDateTime, ftSource.dwLowDateTime);
     EXPECT_EQ(ftCopy.dwHighDateTime, ftSource.dwHighDateTime);
     EXPECT_EQ(ProcessImage(hMain), target);
+    // The first stage waits for its copy; stopped, the copy's installation
+    // is undone by the first stage, its own copy included.
     EndProcessOfWindow(hMain);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
+              "The last installation of Velmora was cut off before it could finish.\n\nThe "
+              "computer has been put back as it was before that installation began.");
+    EXPECT_EQ(p.WaitExit(), 0u);
+    EXPECT_FALSE(FileExists(target));
 }
 
 TEST_F(Wizard, FirstStageEndsWhenTheFolderCannotBeMade)

@@ -216,8 +216,8 @@ void ExpectUninstalled()
     EXPECT_FALSE(FileExists(ShellPath(FOLDER_STARTUP) + "\\Velmora.lnk"));
     EXPECT_FALSE(FolderExists(ShellPath(FOLDER_PROGRAMS) + "\\Velmora"));
     EXPECT_TRUE(ProcessesNamed("vlmr.exe").empty());
-    // The entry in the list of installed programs stays.
-    EXPECT_EQ(EntryText("DisplayName"), "Velmora");
+    // Windows lists the product no longer.
+    EXPECT_EQ(EntryText("DisplayName"), "<none>");
 }
 
 void CloseStartedApplication()

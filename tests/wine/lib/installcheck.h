@@ -35,7 +35,7 @@ std::vector<Expected> InstalledResults(const std::string &senderName, const std:
 // Checks them all; first waits until the fax application that the
 // installation starts has published its window.
 void ExpectInstalled(const std::string &senderName, const std::string &faxId);
-// After the uninstall: folder, printer and shortcuts gone, the entry left.
+// After the uninstall: folder, printer, shortcuts and the entry gone.
 void ExpectUninstalled();
 
 std::string ShellPath(int nFolder);
