@@ -245,12 +245,18 @@ BOOL JournalWriteProfileString(const char *pszSection, const char *pszKey, const
     if (Recording()) {
         if (JournalBroken())
             return FALSE;
-        // The file as it was, for a rollback: Windows rewrites all of it.
+        // The file as it was, for a rollback: Windows rewrites all of it. It
+        // is the system's: an uninstall removes entries, never the file.
         char szWinIni[MAX_PATH] = "";
         GetWindowsDirectoryA(szWinIni, sizeof szWinIni);
         TrimEndBackslash(szWinIni);
         StrCatN(szWinIni, "\\win.ini", sizeof szWinIni);
-        if (JournalKeepFile(szWinIni) != ERROR_SUCCESS)
+        DWORD dwKept;
+        {
+            JournalTag system(JOURNAL_TAG_KEEP);
+            dwKept = JournalKeepFile(szWinIni);
+        }
+        if (dwKept != ERROR_SUCCESS)
             return FALSE;
         char szCover[COVER_KEY_MAX], szOld[1024];
         // A section without keys is taken for one that is not there: once

@@ -88,10 +88,11 @@ bool RegisterPort()
         return false;
     RegCloseKey(hKey);
     const char *pszPort = InstallSettings.szFaxmailPort;
-    JournalTag port(JOURNAL_TAG_PORT, pszPort);
     const char PORTS[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
+    // The key holds every port of the computer; only the value is ours.
     if (JournalCreateKey(HKEY_LOCAL_MACHINE, NativeView(), PORTS, false, &hKey) != ERROR_SUCCESS)
         return false;
+    JournalTag port(JOURNAL_TAG_PORT, pszPort);
     bool bOk = JournalSetValue(hKey, HKEY_LOCAL_MACHINE, NativeView(), PORTS, pszPort, REG_SZ, "",
                                1) == ERROR_SUCCESS;
     RegCloseKey(hKey);

@@ -66,24 +66,31 @@ bool InfHasLine(const char *pszInf, bool (*pfnTest)(const char *))
     return bFound;
 }
 
+// The driver's files: the uninstall removes them unless a printer still
+// uses the driver.
+int WriteNtDriverFile(const char *pszFolder, const char *pszName)
+{
+    JournalTag driver(JOURNAL_TAG_DRIVER, NT_DRIVER);
+    char szPath[MAX_PATH];
+    JoinPath(szPath, sizeof szPath, pszFolder, pszName);
+    return ExtractPayload(167, szPath, 1);
+}
+
 // The KX_PN_NT.DLL copies of both NT procedures, and the empty .drv marker.
 int WriteNtDriverFiles(HWND hOwner, const char *pszSysDir)
 {
-    JournalTag driver(JOURNAL_TAG_DRIVER, NT_DRIVER);
-    char szPath[MAX_PATH], szDriverDir[MAX_PATH];
-    JoinPath(szPath, sizeof szPath, pszSysDir, "KX_PN_NT.DLL");
-    if (!ExtractPayload(167, szPath, 1))
+    char szDriverDir[MAX_PATH];
+    if (!WriteNtDriverFile(pszSysDir, "KX_PN_NT.DLL"))
         return 0;
     // The NT driver is an x86 one, whatever process installs it.
     if (!SpoolerDriverDirectory(hOwner, "Windows NT x86", szDriverDir, sizeof szDriverDir))
         return 0;
-    JoinPath(szPath, sizeof szPath, szDriverDir, "KX_PN_NT.DLL");
-    if (!ExtractPayload(167, szPath, 1))
-        return 0;
     // The version-1 folder belongs to the spooler; it is not made here.
-    JoinPath(szPath, sizeof szPath, szDriverDir, "1\\KX_PN_NT.DLL");
-    if (!ExtractPayload(167, szPath, 1))
+    if (!WriteNtDriverFile(szDriverDir, "KX_PN_NT.DLL") ||
+        !WriteNtDriverFile(szDriverDir, "1\\KX_PN_NT.DLL"))
         return 0;
+    JournalTag driver(JOURNAL_TAG_DRIVER, NT_DRIVER);
+    char szPath[MAX_PATH];
     JoinPath(szPath, sizeof szPath, pszSysDir, "kx_pn_nt.drv");
     if (JournalKeepFile(szPath) != ERROR_SUCCESS)
         return 0;
