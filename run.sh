@@ -8,7 +8,7 @@ layer=$PWD/tests/wine/qemu/emu32.sh
 export VLM_QEMU_DIR=$PWD/build/qemu
 # VLM_RUN_32 is set when this script runs again inside the emulation layer.
 if [ -z "${VLM_RUN_32:-}" ]; then
-    tools/install-deps.sh
+    tools/install-deps.sh all
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j"$(nproc)"
     # The product is the 32-bit build. Where this machine cannot run 32-bit

@@ -14,7 +14,9 @@ wb="$src/tests/wine/winebench.sh"
 bin=$build/win_x86_64/bin
 product=$build/prod_i686/bin/vlminst.exe
 [ -f "$product" ] || { echo "build first: $product is missing"; exit 2; }
-command -v makensis >/dev/null || { echo "makensis missing (tools/install-deps.sh installs nsis)"; exit 2; }
+command -v makensis >/dev/null || { echo "makensis missing (tools/install-deps.sh all installs nsis)"; exit 2; }
+# The benchmarks are no part of the test build: build them here.
+cmake --build "$build/win_x86_64" --target by_hand >/dev/null || { echo "cannot build the benchmarks"; exit 2; }
 
 # The peer: the same 43 files in an NSIS LZMA installer.
 payload=$(sed -n 's/^VLM_PAYLOAD_DIR:PATH=//p' "$build/CMakeCache.txt")

@@ -7,6 +7,13 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR}")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 option(VLM_PRODUCT_ONLY "Build only the shipped programs" OFF)
 set(VLM_PRODUCT_BIN "" CACHE PATH "bin folder of the product build whose programs are tested")
+if(VLM_PRODUCT_BIN)
+  # The test programs: optimised less and with line tables only, which keeps
+  # backtraces readable and builds in about half the time.
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  endforeach()
+endif()
 
 # Windows' own DLLs only: the C++ runtime and libgcc go in.
 set(VLM_STATIC_LINK -static -static-libgcc -static-libstdc++)

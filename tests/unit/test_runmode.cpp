@@ -85,7 +85,7 @@ TEST(ParseCommandLine, UnattendedSwitches)
         EXPECT_EQ(cmd.mode, c.mode);
         EXPECT_EQ(cmd.bAnswers, c.bAnswers);
         EXPECT_EQ(cmd.bSilent, c.bSilent);
-        EXPECT_STREQ(cmd.szAnswerFile, c.bError ? cmd.szAnswerFile : c.pszFile);
+        EXPECT_STREQ(cmd.szAnswerFile, c.pszFile);
         EXPECT_EQ(cmd.dwCaller, c.dwCaller);
         EXPECT_EQ(cmd.szError[0] != '\0', c.bError) << cmd.szError;
     }

@@ -27,6 +27,9 @@ function(vlm_add_installer_resources name)
   endif()
 endfunction()
 set(VLM_RESOURCE_PROBES install_probe install_bench)
+# Programs run by hand (benchmarks, page pictures), built only on demand.
+add_custom_target(by_hand)
+set(VLM_BY_HAND_PROBES pageshots)
 file(GLOB VLM_PROBES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/probes/*.cpp)
 foreach(src ${VLM_PROBES})
   get_filename_component(name ${src} NAME_WE)
@@ -37,7 +40,12 @@ foreach(src ${VLM_PROBES})
     set(rc ${dir}/${name}.rc)
     set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${VLM_RC_INCLUDES}")
   endif()
-  add_executable(${name} ${src} ${rc})
+  if(name IN_LIST VLM_BY_HAND_PROBES)
+    add_executable(${name} EXCLUDE_FROM_ALL ${src} ${rc})
+    add_dependencies(by_hand ${name})
+  else()
+    add_executable(${name} ${src} ${rc})
+  endif()
   target_compile_options(${name} PRIVATE ${VLM_WARNINGS})
   target_link_libraries(${name} PRIVATE vlmlib)
   target_link_options(${name} PRIVATE ${VLM_STATIC_LINK})
@@ -46,11 +54,14 @@ foreach(src ${VLM_PROBES})
   endif()
 endforeach()
 
-# Benchmarks: programs run by hand under Wine, not tests.
+# Benchmarks: programs run by hand under Wine, not tests, built on demand
+# (`cmake --build build/win_x86_64 --target by_hand`) so that a test run
+# builds only what the tests use.
 file(GLOB VLM_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 foreach(src ${VLM_BENCHES})
   get_filename_component(name ${src} NAME_WE)
-  add_executable(${name} ${src})
+  add_executable(${name} EXCLUDE_FROM_ALL ${src})
+  add_dependencies(by_hand ${name})
   target_compile_options(${name} PRIVATE ${VLM_WARNINGS})
   target_link_libraries(${name} PRIVATE winebench)
   target_link_options(${name} PRIVATE ${VLM_STATIC_LINK})
@@ -60,10 +71,19 @@ foreach(src ${VLM_BENCHES})
 endforeach()
 
 # The floor of the launch benchmark: one window, built like the installer.
-add_executable(minwindow WIN32 ${CMAKE_SOURCE_DIR}/bench/minimal/minwindow.cpp)
+add_executable(minwindow WIN32 EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/minimal/minwindow.cpp)
+add_dependencies(by_hand minwindow)
 target_compile_options(minwindow PRIVATE ${VLM_WARNINGS} -Os)
 target_link_libraries(minwindow PRIVATE user32 kernel32)
 target_link_options(minwindow PRIVATE ${VLM_STATIC_LINK} -mwindows -s)
+
+# Starts the shipped program so that it restarts Windows, in a throw-away
+# prefix (tests/wine/restart/check.sh).
+add_executable(restart_driver ${CMAKE_SOURCE_DIR}/tests/wine/restart/restart_driver.cpp)
+target_compile_options(restart_driver PRIVATE ${VLM_WARNINGS})
+target_link_libraries(restart_driver PRIVATE winebench)
+target_link_options(restart_driver PRIVATE ${VLM_STATIC_LINK})
+add_dependencies(restart_driver vlminst)
 
 file(GLOB VLM_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/test_*.cpp)
 foreach(src ${VLM_WINE_TESTS})

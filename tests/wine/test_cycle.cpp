@@ -48,7 +48,8 @@ TEST_F(Cycle, InstallThenUninstallFromTheEntry)
     SetItemText(hPage, I04_NAME, "Cycle Test");
     SetItemText(hPage, I04_FAX_ID, "5550100");
     PostClick(hPage, I04_NEXT);
-    std::string question = AnswerMessageBox(dwPid, "Velmora", IDNO, 120000);
+    // The modem search and the install run: a bound only for a run that never ends.
+    std::string question = AnswerMessageBox(dwPid, "Velmora", IDNO, 600000);
     EXPECT_EQ(question.substr(0, 41), "To create the [Quandermill Print to Fax],");
     EXPECT_EQ(first.WaitExit(60000), 0u);
 

@@ -28,7 +28,9 @@ const std::string PAGE = "Velmora Installation 14.10.01";
 const std::string TESTER = "Searching for COM-Ports and Modems";
 const char SEND_QUESTION[] = "Click [Yes] to send this log to Quandermill for help.";
 // A search over 256 ports takes 256 x 60 ms at least, plus ~6 s per modem.
-const DWORD SEARCH_WAIT_MS = 240000;
+// Emulated, on a machine that others share, several times that: the wait
+// bounds only a search that never ends.
+const DWORD SEARCH_WAIT_MS = 600000;
 
 class Modem : public ::testing::Test
 {
@@ -215,14 +217,16 @@ TEST_F(Modem, SerialLayerReadEndsAtTheFirstPollAfterTheAnswer)
     ModemPort port;
     port.pSearch = search.pSearch;
     ASSERT_TRUE(OpenModemPort(&port, 13));
+    // The answer comes 350 ms after the command arrives, which may be before
+    // a slow send returns: that bound counts from the send.
+    DWORD dwStart = GetTickCount();
     SendAtCommand(&port, "AT&FV1E0\r", 20);
     char szAnswer[2048];
-    DWORD dwStart = GetTickCount();
+    DWORD dwRead = GetTickCount();
     ReadModemResponse(&port, szAnswer, sizeof szAnswer, 1, 2000, 1);
-    DWORD dwTook = GetTickCount() - dwStart;
-    // At the first poll after the answer, so before the read's time-out.
-    EXPECT_GE(dwTook, 390u);
-    EXPECT_LT(dwTook, 2000u);
+    // After the answer, at the first poll after it, so before the read's time-out.
+    EXPECT_GE(GetTickCount() - dwStart, 350u);
+    EXPECT_LT(GetTickCount() - dwRead, 2000u);
     EXPECT_STREQ(szAnswer, "OK\r\n");
 
     // Without the stop flag the read lasts its whole time.
@@ -347,12 +351,14 @@ TEST_F(Modem, PageSearchClassifiesEveryKindOfModem)
     HWND hPage = FindDialogAnyState(p.Pid(), PAGE);
     ASSERT_NE(hPage, nullptr);
 
-    // Escape and the close box do nothing while it searches.
+    // Escape and the close box do nothing while it searches: once it has
+    // handled them, it is still up and the page still waits for it.
     PostMessageA(GetDlgItem(hTester, 1090), WM_KEYDOWN, VK_ESCAPE, 0);
     PostMessageA(hTester, WM_CLOSE, 0, 0);
     PostMessageA(hTester, WM_COMMAND, IDCANCEL, 0);
-    Sleep(1500);
-    EXPECT_TRUE(IsWindow(hTester));
+    WaitForPostedMessages(hTester);
+    EXPECT_TRUE(IsWindowVisible(hTester));
+    EXPECT_FALSE(IsWindowEnabled(hPage));
     EXPECT_NE(ItemText(hTester, 1090).find("Log of Modem Responses\r\nVelmora 14.10.01\r\n"),
               std::string::npos);
 
@@ -368,10 +374,10 @@ TEST_F(Modem, PageSearchClassifiesEveryKindOfModem)
     PickListEntry(hPage, 1060, 5);
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDYES),
               "Do you want to use [COM7, MultiModem II] on Modem1?");
-    Sleep(300);
+    // The catalogue choice that the page then posts itself fills the string.
+    EXPECT_EQ(WaitForItemText(hPage, 1062, "AT&F&C1&D2&E4S7=60"), "AT&F&C1&D2&E4S7=60");
     EXPECT_EQ(ListSelection(hPage, 1058), 7);
     EXPECT_EQ(ListSelection(hPage, 1063), 178);
-    EXPECT_EQ(ItemText(hPage, 1062), "AT&F&C1&D2&E4S7=60");
     PostClick(hPage, 1072);
     ASSERT_EQ(p.WaitExit(), 0u);
     EXPECT_EQ(ProbeLines(), std::vector<std::string>{"result=OK wentback=0 port=7 "
@@ -494,15 +500,18 @@ TEST_F(Modem, CustomPageQuestions)
     AnswerMessageBox(p.Pid(), "Velmora", IDYES);
     EXPECT_EQ(ListSelection(hPage, 1058), 5);
 
-    // Entry 6 with the dial-tone box unchecked.
-    CheckItem(hPage, 1068, false);
+    // Entry 6 with the dial-tone box unchecked; checking it again afterwards
+    // leaves the string as it is.
+    ClickItem(hPage, 1068);
+    EXPECT_FALSE(IsItemChecked(hPage, 1068));
     PickListEntry(hPage, 1063, 6);
-    Sleep(300);
+    WaitForPostedMessages(hPage);
     EXPECT_EQ(ItemText(hPage, 1062), "AT&F&C1&D2&K4S7=60X3");
     EXPECT_TRUE(IsItemChecked(hPage, 1066));
     EXPECT_FALSE(IsItemChecked(hPage, 1065));
-    CheckItem(hPage, 1068, true);
-    Sleep(100);
+    ClickItem(hPage, 1068);
+    EXPECT_TRUE(IsItemChecked(hPage, 1068));
+    WaitForPostedMessages(hPage);
     EXPECT_EQ(ItemText(hPage, 1062), "AT&F&C1&D2&K4S7=60X3");
 
     // Rts/Cts against an Xon/Xoff string: Yes puts Xon/Xoff back.
@@ -526,7 +535,6 @@ TEST_F(Modem, CustomPageQuestions)
     EXPECT_TRUE(IsItemChecked(hPage, 1065));
 
     PickListEntry(hPage, 1067, 2);
-    Sleep(100);
     PostClick(hPage, 1072);
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDYES),
               xonConflict + "Do you want Velmora to fix this for you by setting the flow control "

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace
@@ -75,27 +77,48 @@ TEST(Platform, ItaniumFromTheEnvironmentKey)
     EXPECT_EQ(v["text"], "Windows XP, 64bit, CPU: IA64");
 }
 
-// The program under test is the build's own: the 32-bit tests run the
-// shipped 32-bit vlminst.exe (a 32-bit process, under WOW64 on 64-bit
-// Windows), never a 64-bit build they fell back to; and its own detection,
-// as it logs it, finds the Windows of the prefix.
+// What only the test builds compile in (README: "What only the test builds
+// show"): a shipped program holds none of these texts, a test build all.
+const char *const TEST_BUILD_MARKERS[] = {
+    "restart requested (test build", // VLM_LOG_RESTART: the logged restart
+    "127.0.0.1",                     // VLM_LOCAL_SUPPORT_HOST: the support host
+};
+
+// The program under test is the one ctest names for this kind (VLM_PRODUCT:
+// the product build's vlminst.exe, VLM_PRODUCT_BITS, VLM_PRODUCT_BUILD
+// "shipped" or "test"), byte for byte: the 32-bit kinds run the shipped
+// 32-bit program (a 32-bit process, under WOW64 on 64-bit Windows), never a
+// test build or a 64-bit build they fell back to; and its own detection, as
+// it logs it, finds the Windows of the prefix.
 TEST(Platform, ProgramUnderTestIsTheBuildsOwn)
 {
+    const char *pszProduct = getenv("VLM_PRODUCT"), *pszBits = getenv("VLM_PRODUCT_BITS"),
+               *pszBuild = getenv("VLM_PRODUCT_BUILD");
+    ASSERT_TRUE(pszProduct && pszBits && pszBuild)
+        << "VLM_PRODUCT, VLM_PRODUCT_BITS and VLM_PRODUCT_BUILD name the product build of this "
+           "kind (ctest sets them)";
+    const bool b64 = std::string(pszBits) == "64";
+    const bool bShipped = std::string(pszBuild) == "shipped";
+    ASSERT_TRUE(b64 || std::string(pszBits) == "32") << pszBits;
+    ASSERT_TRUE(bShipped || std::string(pszBuild) == "test") << pszBuild;
+
+    const std::string image = ReadFileBytes(InstallerPath());
+    EXPECT_TRUE(image == ReadFileBytes(pszProduct)) << InstallerPath() << " is not " << pszProduct;
+    for (const char *pszMarker : TEST_BUILD_MARKERS)
+        EXPECT_EQ(image.find(pszMarker) != std::string::npos, !bShipped) << pszMarker;
+    IMAGE_DOS_HEADER dos = {};
+    IMAGE_FILE_HEADER file = {};
+    ASSERT_GT(image.size(), sizeof dos);
+    memcpy(&dos, image.data(), sizeof dos);
+    ASSERT_GT(image.size(), size_t(dos.e_lfanew) + 4 + sizeof file);
+    memcpy(&file, image.data() + dos.e_lfanew + 4, sizeof file);
+    EXPECT_EQ(file.Machine, b64 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386);
+
     ResetState();
+    SetWindowsVersion("vlminst.exe", "win7");
     Process p = StartProcess(InstallerPath(), "StartInstall", "C:\\");
     HWND hWnd = WaitForDialog(p.Pid(), "Velmora Installation");
-    EXPECT_EQ(IsWow64(p.Handle()), sizeof(void *) == 4 && Windows64());
-    HANDLE hFile = CreateFileA(InstallerPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-    IMAGE_DOS_HEADER dos = {};
-    IMAGE_NT_HEADERS32 nt = {};
-    DWORD dwRead = 0;
-    ReadFile(hFile, &dos, sizeof dos, &dwRead, nullptr);
-    SetFilePointer(hFile, dos.e_lfanew, nullptr, FILE_BEGIN);
-    ReadFile(hFile, &nt, sizeof nt, &dwRead, nullptr);
-    CloseHandle(hFile);
-    EXPECT_EQ(nt.FileHeader.Machine, sizeof(void *) == 4 ? IMAGE_FILE_MACHINE_I386
-                                                          : IMAGE_FILE_MACHINE_AMD64);
+    EXPECT_EQ(IsWow64(p.Handle()), !b64 && Windows64());
     PostMessageA(hWnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(p.WaitExit(), 0u);
     std::string log = ReadFileBytes("C:\\velmora\\sessions\\main_log.txt");

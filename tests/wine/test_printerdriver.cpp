@@ -1,9 +1,10 @@
 // The print-to-fax driver of every platform row, through the real dialog 210
 // (install_probe.exe): the printfax tree, the NT files, the registry variants
 // in every control set, the port, the permissions question and the INF
-// editing of Windows 98, NT 3.51 and NT 4. The 64-bit build detects 64-bit
-// Windows; the 32-bit rows run with "bits=32", which the probe applies after
-// detection; Itanium comes from PROCESSOR_ARCHITECTURE.
+// editing of Windows 98, NT 3.51 and NT 4. On a prefix that plays 64-bit
+// Windows the 32-bit rows run with "bits=32", which the probe applies after
+// detection; on one that plays 32-bit Windows they run as detected. Itanium
+// comes from PROCESSOR_ARCHITECTURE.
 #include "bench.h"
 #include "installdriver.h"
 #include "windriver.h"
@@ -32,7 +33,7 @@ class PrinterDriver : public ::testing::Test
 TEST_F(PrinterDriver, WinXp32BitRegistersBothNtDrivers)
 {
     MakeControlSets();
-    RunResult r = RunInstall("winxp", "bits=32");
+    RunResult r = RunInstall("winxp", Bits32Args());
     EXPECT_EQ(r.dwExit, 1u);
     EXPECT_TRUE(r.boxes.empty());
     ExpectPrintfaxTree(true);
@@ -54,24 +55,30 @@ TEST_F(PrinterDriver, WinXp32BitRegistersBothNtDrivers)
 }
 
 // 64-bit XP (x64 and, through PROCESSOR_ARCHITECTURE, Itanium), 32-bit and
-// 64-bit Vista: exactly one variant each, no NT files, no INF.
+// 64-bit Vista: exactly one variant each, no NT files, no INF. A prefix that
+// plays 32-bit Windows has the 32-bit row only.
 TEST_F(PrinterDriver, OneVariantPerProcessor)
 {
     struct Case {
-        const char *pszVersion, *pszArgs, *pszCpu;
+        const char *pszVersion;
+        bool b64;
+        const char *pszCpu; // on 64-bit Windows
         DriverVariant variant;
     } cases[] = {
-        {"winxp", "", "AMD64", VariantXpX64V3},
-        {"win2003", "", "IA64", VariantXpIa64V3},
-        {"vista", "bits=32", "AMD64", VariantVistaX86V3},
-        {"vista", "", "IA64", VariantVistaIa64V3},
+        {"winxp", true, "AMD64", VariantXpX64V3},
+        {"win2003", true, "IA64", VariantXpIa64V3},
+        {"vista", false, "AMD64", VariantVistaX86V3},
+        {"vista", true, "IA64", VariantVistaIa64V3},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.pszVersion) + " " + c.pszArgs + " " + c.pszCpu);
+        if (c.b64 && !Windows64())
+            continue;
+        SCOPED_TRACE(std::string(c.pszVersion) + (c.b64 ? " 64-bit " : " 32-bit ") + c.pszCpu);
         CleanUpInstall();
         MakeControlSets();
-        SetProcessorArchitecture(c.pszCpu);
-        RunResult r = RunInstall(c.pszVersion, c.pszArgs);
+        if (Windows64())
+            SetProcessorArchitecture(c.pszCpu);
+        RunResult r = RunInstall(c.pszVersion, c.b64 ? "" : Bits32Args());
         EXPECT_EQ(r.dwExit, 1u);
         EXPECT_TRUE(r.boxes.empty());
         ExpectPrintfaxTree(true);
@@ -89,11 +96,10 @@ TEST_F(PrinterDriver, Nt40EditsNtprintInf)
     const std::string inf = WinDir() + "\\inf\\NTPRINT.INF";
     WriteFileBytes(inf, "[Version]\r\nSignature=\"$Windows NT$\"\r\n\r\n[Manufacturer]\r\n"
                         "\"Agfa\"\r\n\"Zebra\"\r\n\r\n[Agfa]\r\n\"Agfa 9000\"=agfa.ppd\r\n");
-    CreateDirectoryA((DriverDir("Windows NT x86") + "\\1").c_str(),
-                     nullptr); // the spooler's, on NT 4
+    MakeFolders(DriverDir("Windows NT x86") + "\\1"); // the spooler's, on NT 4
     for (int nRun = 1; nRun <= 2; nRun++) {
         SCOPED_TRACE(nRun);
-        RunResult r = RunInstall("nt40", "bits=32");
+        RunResult r = RunInstall("nt40", Bits32Args());
         EXPECT_EQ(r.dwExit, 1u);
         EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
         ExpectPrintfaxTree(false);
@@ -124,7 +130,7 @@ TEST_F(PrinterDriver, Nt40EditsNtprintInf)
 TEST_F(PrinterDriver, Nt40On64BitWindowsAlsoRegistersX64)
 {
     WriteFileBytes(WinDir() + "\\inf\\NTPRINT.INF", "[Manufacturer]\r\n\"Agfa\"\r\n");
-    CreateDirectoryA((DriverDir("Windows NT x86") + "\\1").c_str(), nullptr);
+    MakeFolders(DriverDir("Windows NT x86") + "\\1");
     RunResult r = RunInstall("nt40", "");
     EXPECT_EQ(r.dwExit, 1u);
     ExpectNtFiles(false);
@@ -138,7 +144,7 @@ TEST_F(PrinterDriver, Nt40On64BitWindowsAlsoRegistersX64)
 // written: fatal, with the copy message.
 TEST_F(PrinterDriver, Nt40WithoutVersion1FolderStops)
 {
-    RunResult r = RunInstall("nt40", "bits=32");
+    RunResult r = RunInstall("nt40", Bits32Args());
     EXPECT_EQ(r.dwExit, 2u);
     ASSERT_EQ(r.boxes.size(), 1u);
     std::string path = DriverDir("Windows NT x86") + "\\1\\KX_PN_NT.DLL";
@@ -152,8 +158,8 @@ TEST_F(PrinterDriver, Nt351EditsPrinterInf)
 {
     WriteFileBytes(SysDir() + "\\PRINTER.INF",
                    "[Options]\r\n\"HP LaserJet\"=rasddui, hppcl, rasdd\r\n");
-    CreateDirectoryA((DriverDir("Windows NT x86") + "\\1").c_str(), nullptr);
-    RunResult r = RunInstall("nt351", "bits=32");
+    MakeFolders(DriverDir("Windows NT x86") + "\\1");
+    RunResult r = RunInstall("nt351", Bits32Args());
     EXPECT_EQ(r.dwExit, 1u);
     EXPECT_TRUE(r.boxes.empty()) << r.boxes[0];
     ExpectPrintfaxTree(false);
@@ -266,7 +272,7 @@ TEST_F(PrinterDriver, InfReplacementFailuresKeepTheOldFile)
         const std::string inf = WinDir() + "\\" + c.pszInf;
         const std::string copy = inf.substr(0, inf.size() - 4) + ".$$$";
         WriteFileBytes(inf, original);
-        CreateDirectoryA((DriverDir("Windows NT x86") + "\\1").c_str(), nullptr);
+        MakeFolders(DriverDir("Windows NT x86") + "\\1");
         std::unique_ptr<::Held> held;
         if (c.fault == ReadOnly)
             SetFileAttributesA(inf.c_str(), FILE_ATTRIBUTE_READONLY);
@@ -276,7 +282,7 @@ TEST_F(PrinterDriver, InfReplacementFailuresKeepTheOldFile)
             WriteFileBytes(copy, "");
             held = std::make_unique<::Held>(copy, FILE_SHARE_READ | FILE_SHARE_WRITE);
         }
-        RunResult r = RunInstall(c.pszVersion, "bits=32");
+        RunResult r = RunInstall(c.pszVersion, Bits32Args());
         held.reset();
         EXPECT_EQ(r.dwExit, 2u);
         EXPECT_EQ(r.boxes, c.boxes);
@@ -302,17 +308,21 @@ TEST_F(PrinterDriver, SilentSpoolerWritesNoDriverFile)
     const std::string key =
         "Software\\Wine\\AppDefaults\\" + std::string(INSTALL_PROBE) + "\\DllOverrides";
     struct Case {
-        const char *pszVersion, *pszArgs, *pszEnvironment;
+        const char *pszVersion;
+        bool b64;
+        const char *pszEnvironment;
         DWORD dwExit;
     } cases[] = {
-        {"win7", "", "Windows x64", 2},
-        {"nt40", "bits=32", "Windows NT x86", 2},
+        {"win7", true, "Windows x64", 2},
+        {"nt40", false, "Windows NT x86", 2},
     };
     for (const Case &c : cases) {
+        if (c.b64 && !Windows64())
+            continue; // 32-bit Windows has the 32-bit row only
         SCOPED_TRACE(c.pszVersion);
         CleanUpInstall();
         WriteRegString(HKEY_CURRENT_USER, key, "localspl", "");
-        RunResult r = RunInstall(c.pszVersion, c.pszArgs);
+        RunResult r = RunInstall(c.pszVersion, c.b64 ? "" : Bits32Args());
         DeleteRegTree(HKEY_CURRENT_USER, key);
         EXPECT_EQ(r.dwExit, c.dwExit);
         ASSERT_FALSE(r.boxes.empty());
@@ -345,7 +355,7 @@ TEST_F(PrinterDriver, PermissionsQuestionOnVista)
     std::string permissions;
     {
         // The text the installer uses, as shown.
-        CreateDirectoryA(blocked.c_str(), nullptr);
+        MakeFolders(blocked);
         RunResult r = RunInstall("win7", "", {IDOK, IDRETRY, IDRETRY, IDRETRY, IDIGNORE});
         EXPECT_EQ(r.dwExit, 1u);
         ASSERT_EQ(r.boxes.size(), 5u);
@@ -362,7 +372,7 @@ TEST_F(PrinterDriver, PermissionsQuestionOnVista)
     }
     CleanUpInstall();
     {
-        CreateDirectoryA(blocked.c_str(), nullptr);
+        MakeFolders(blocked);
         RunResult r = RunInstall("win7", "", {IDOK, IDABORT});
         EXPECT_EQ(r.dwExit, 2u);
         ASSERT_EQ(r.boxes.size(), 2u);

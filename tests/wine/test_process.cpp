@@ -27,13 +27,7 @@ TEST(RunProgram, QuotedPathWithBlankStartsTheProgram)
         },
         500);
     EXPECT_EQ(box, "");
-    std::string log;
-    for (int i = 0; i < 250 && log.empty(); i++) {
-        Sleep(20);
-        if (FileExists(DIR + "\\started.log"))
-            log = ReadFileBytes(DIR + "\\started.log");
-    }
-    EXPECT_EQ(log, "AutoStart\r\n");
+    EXPECT_EQ(WaitForWholeLines(DIR + "\\started.log"), "AutoStart\r\n");
     // Close the sample application through its contract.
     char sz[32] = "";
     for (int i = 0; i < 250 && (!*sz || !strcmp(sz, "0")); i++) {

@@ -2,10 +2,12 @@
 // the Windows drive, the configuration file and log lines it leaves, and the
 // closing of a running fax application (the sample vlmr.exe).
 #include "bench.h"
+#include "installcheck.h"
 #include "windriver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 namespace
@@ -71,6 +73,8 @@ TEST_F(Startup, RunModeByCommandLine)
         {"StartInstall", "Velmora Installation", true, false, nullptr, nullptr},
         {"startinstall", "Velmora Installation", true, false, nullptr, nullptr},
     };
+    // From the start to the main window: with and without the first wait.
+    DWORD dwWaiting = MAXDWORD, dwNotWaiting = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("command line [") + c.pszArgs + "]");
         ResetState();
@@ -82,10 +86,14 @@ TEST_F(Startup, RunModeByCommandLine)
             for (DWORD dw = GetTickCount(); !(hWnd = FindDialogAnyState(p.Pid(), c.pszTitle));
                  Sleep(20))
                 ASSERT_LT(GetTickCount() - dw, DEFAULT_WAIT_MS) << c.pszTitle;
-            Sleep(300); // the window settles after its first idle moment
+            DWORD dwShown = GetTickCount() - dwStart;
             if (c.bWaitsFirst) {
-                EXPECT_GE(GetTickCount() - dwStart, 1128u);
+                EXPECT_GE(dwShown, 1128u);
+                dwWaiting = std::min(dwWaiting, dwShown);
+            } else {
+                dwNotWaiting = dwShown;
             }
+            Sleep(300); // the window settles after its first idle moment
             EXPECT_TRUE(IsZoomed(hWnd));
         }
         if (c.pszBoxCaption) {
@@ -108,10 +116,12 @@ TEST_F(Startup, RunModeByCommandLine)
         }
         EXPECT_EQ(p.WaitExit(), 0u);
     }
+    ExpectLongerBy(dwWaiting, dwNotWaiting, 1128);
 }
 
 TEST_F(Startup, PathsLogAndConfigurationFile)
 {
+    SetWindowsVersion("vlminst.exe", "winxp");
     Process p = StartInstaller("");
     // The copy the first stage started runs the wizard.
     HWND hCopy = WaitForDialog(0, "Velmora Installation");
@@ -132,8 +142,9 @@ TEST_F(Startup, PathsLogAndConfigurationFile)
         << log;
     EXPECT_NE(log.find("Velmora, Version 14.10.01, Install[" + m[1].str() + "] ending"),
               std::string::npos);
-    EXPECT_NE(log.find("GetWindowsPlatform [Windows Type: 2.6.1 - QM:14.10.01] [Windows 7 or "
-                       "2008 R2, 64bit, CPU: AMD64]"),
+    const std::string platform = Windows64() ? "64bit, CPU: AMD64" : "32bit, CPU: x86";
+    EXPECT_NE(log.find("GetWindowsPlatform [Windows Type: 2.5.1 - QM:14.10.01] [Windows XP, " +
+                       platform + "]"),
               std::string::npos)
         << log;
     // The very first entry creates the log before detection: empty platform line.
@@ -170,39 +181,46 @@ TEST_F(Startup, NoRunningApplicationMeansNoMessage)
     }
 }
 
-TEST_F(Startup, RunningApplicationIsClosedFirst)
+// The running application is asked to close, and the installer checks
+// every 500 ms, eleven times at most, whether it has gone: an application
+// that closes ends the checks at the first one that reads 0; one whose
+// window does not answer (its thread is held) is waited for all eleven times.
+TEST_F(Startup, RunningApplicationIsClosedOrWaitedFor)
 {
-    Process app = StartSampleApp(DIR);
-    Process p = StartInstaller("StartInstall");
-    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK), CLOSING);
-    EXPECT_EQ(app.WaitExit(5000), 0u);
-    DWORD dwAnswered = GetTickCount();
-    HWND hWnd = WaitForDialog(p.Pid(), "Velmora Installation");
-    // It stops at the first check that reads 0, not after all eleven.
-    EXPECT_LT(GetTickCount() - dwAnswered, 11 * 500u);
-    CloseMainWindow(p, hWnd);
-}
-
-TEST_F(Startup, ApplicationThatStaysIsWaitedForElevenTimes)
-{
-    // A sample application whose window does not answer: its thread is held.
-    Process app = StartSampleApp(DIR);
-    char sz[32] = "";
-    GetPrivateProfileStringA("Handles", "TransHandle", "0", sz, sizeof sz, INI.c_str());
-    HWND hApp = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(strtoul(sz, nullptr, 10)));
-    HANDLE hThread =
-        OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(hApp, nullptr));
-    ASSERT_NE(hThread, nullptr);
-    SuspendThread(hThread);
-    Process p = StartInstaller("StartInstall");
-    AnswerMessageBox(p.Pid(), "Velmora", IDOK);
-    DWORD dwAnswered = GetTickCount();
-    HWND hWnd = WaitForDialog(p.Pid(), "Velmora Installation", 20000);
-    DWORD dwWaited = GetTickCount() - dwAnswered;
-    ResumeThread(hThread);
-    CloseHandle(hThread);
-    EXPECT_GE(dwWaited, 11 * 500u - 600u); // the box may be answered late in a wait
-    CloseMainWindow(p, hWnd);
+    struct Case {
+        const char *pszName;
+        bool bHangs;
+        DWORD dwWaited;
+    } cases[] = {{"closes", false, 0}, {"hangs", true, 0}};
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ResetState();
+        Process app = StartSampleApp(DIR);
+        HANDLE hThread = nullptr;
+        if (c.bHangs) {
+            HWND hApp = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(
+                strtoul(IniText(INI, "Handles", "TransHandle").c_str(), nullptr, 10)));
+            hThread =
+                OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(hApp, nullptr));
+            ASSERT_NE(hThread, nullptr);
+            SuspendThread(hThread);
+        }
+        Process p = StartInstaller("StartInstall");
+        EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK), CLOSING);
+        DWORD dwAnswered = GetTickCount();
+        HWND hWnd = WaitForDialog(p.Pid(), "Velmora Installation", 20000);
+        c.dwWaited = GetTickCount() - dwAnswered;
+        if (hThread) {
+            ResumeThread(hThread);
+            CloseHandle(hThread);
+        } else {
+            EXPECT_EQ(app.WaitExit(5000), 0u);
+        }
+        CloseMainWindow(p, hWnd);
+    }
+    EXPECT_LT(cases[0].dwWaited, 11 * 500u);
+    EXPECT_GE(cases[1].dwWaited, 11 * 500u - 600u); // the box may be answered late in a wait
+    ExpectLongerBy(cases[1].dwWaited, cases[0].dwWaited, 10 * 500u);
 }
 
 namespace
@@ -270,7 +288,9 @@ TEST_F(Startup, ModemTesterUsesTheConfigurationOfItsOwnDrive)
     // Then the tester searches every port (none is mapped here), keeps its
     // log in the data folder beside the program and offers to send it.
     WaitForDialog(p.Pid(), "Searching for COM-Ports and Modems");
-    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDYES, 60000),
+    // A search over 256 ports: 15 s at least, several times that emulated on
+    // a busy machine.
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDYES, 240000),
               "Click [Yes] to send this log to Quandermill for help.");
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK),
               "The log is being sent to Quandermill...");

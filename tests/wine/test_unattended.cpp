@@ -326,9 +326,7 @@ TEST_F(Unattended, RestartPoliciesThatDoNotRestart)
                   std::string::npos)
             << log;
         // The application starts, as after No to the wizard's question.
-        while (!FileExists(DIR + "\\started.log"))
-            Sleep(20);
-        EXPECT_EQ(ReadFileBytes(DIR + "\\started.log"), "InstallingTheProgram\r\n");
+        EXPECT_EQ(WaitForWholeLines(DIR + "\\started.log", NO_LIMIT), "InstallingTheProgram\r\n");
         CloseStartedApplication();
     }
 }

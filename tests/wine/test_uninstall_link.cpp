@@ -27,9 +27,12 @@ TEST(UninstallLinks, LinkInsideTheTreeIsNotEntered)
     TreeFailure failure = {};
     int nResult = DeleteTree("C:\\vlmtree", &failure);
     EXPECT_EQ(ReadFileBytes("M:\\linked_inner\\precious.txt"), "keep me\n");
-    if (nResult == 0) {
-        EXPECT_EQ(std::string(failure.szPath), link);
-    }
+    // Removed, the link takes the tree with it; left (Wine), it is the entry
+    // that failed.
+    bool bLinkLeft = GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+    EXPECT_EQ(nResult, bLinkLeft ? 0 : 1);
+    EXPECT_EQ(std::string(failure.szPath), bLinkLeft ? link : "");
+    EXPECT_EQ(FolderExists("C:\\vlmtree"), bLinkLeft);
 }
 
 TEST(UninstallLinks, InstallationFolderTargetIsNeverEmptied)
@@ -46,11 +49,13 @@ TEST(UninstallLinks, InstallationFolderTargetIsNeverEmptied)
     EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDYES), "Do you really want to UnInstall Velmora?");
     PostClick(WaitForDialog(0, "Velmora UnInstall"), 1082);
     std::string said = AnswerMessageBox(0, "Velmora", IDOK, 20000);
-    if (GetFileAttributesA(dir.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        EXPECT_EQ(said.find("Velmora has been UnInstalled, but the folder\n" + dir + "\nremains"),
-                  0u)
-            << said;
-    }
+    // A link removed (Windows) is the whole uninstall; one left (Wine) is named.
+    bool bLinkLeft = GetFileAttributesA(dir.c_str()) != INVALID_FILE_ATTRIBUTES;
+    EXPECT_EQ(said.find(bLinkLeft
+                            ? "Velmora has been UnInstalled, but the folder\n" + dir + "\nremains"
+                            : std::string("Velmora has been UnInstalled.")),
+              0u)
+        << said;
     const std::string target = "M:\\linked_target";
     EXPECT_EQ(ReadFileBytes(target + "\\data\\faxcover.pcx"), "picture");
     EXPECT_TRUE(FileExists(target + "\\vlminst.exe"));

@@ -33,6 +33,9 @@ const std::string BOX = "Velmora Installation";
 // Every abort undoes what the installation had done, and says so.
 const char ABORT[] = "Conditions Prevented Proper Installation.\n\nThe computer has been put back "
                      "as it was before the installation began.";
+// The modem search and the install run, emulated on a machine that others
+// share: a bound that only catches a run that never ends.
+const DWORD RUN_WAIT_MS = 600000;
 
 const char *const PRINTERS[] = {"Quandermill Print to Fax", "Quandermill NT Print to Fax",
                                 "Quandermill Vista Fax", "Quandermill amd64 Fax",
@@ -107,13 +110,11 @@ void CompleteInstallation(Process &p, bool bCustom, bool bModemPage)
         PostClick(WaitPage(p, 1072), 1072);
     }
     if (bCustom)
-        PostClick(WaitForDialog(p.Pid(), "Before you send a fax", 90000), 1084);
-    std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDNO, 90000);
+        PostClick(WaitForDialog(p.Pid(), "Before you send a fax", RUN_WAIT_MS), 1084);
+    std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDNO, RUN_WAIT_MS);
     EXPECT_EQ(question.substr(0, 58), "To create the [Quandermill Print to Fax], you must restart");
     EXPECT_EQ(p.WaitExit(30000), 0u);
-    for (int i = 0; i < 250 && !FileExists(DIR + "\\started.log"); i++)
-        Sleep(20);
-    EXPECT_EQ(ReadFileBytes(DIR + "\\started.log"), "InstallingTheProgram\r\n");
+    EXPECT_EQ(WaitForWholeLines(DIR + "\\started.log"), "InstallingTheProgram\r\n");
     CloseStartedApplication();
 }
 
@@ -249,22 +250,30 @@ TEST_F(Wizard, BackTransitions)
     PostClick(h, I02_NEXT);
     PostClick(WaitPage(p, I03_NEXT), I03_NEXT);
     PostClick(WaitPage(p, I04_BACK), I04_BACK);
-    PostClick(WaitPage(p, I03_BACK), I03_BACK);
+    // Back to a page without the pause before the first page, for comparison.
+    h = WaitPage(p, I03_BACK);
+    DWORD dwBack = GetTickCount();
+    PostClick(h, I03_BACK);
     h = WaitPage(p, I02_BACK);
+    const DWORD dwNoPause = GetTickCount() - dwBack;
     EXPECT_EQ(ListSelection(h, I02_WORKSTATION), 0);
     EXPECT_TRUE(IsItemChecked(h, I02_DATE_USA));
     EXPECT_FALSE(IsItemChecked(h, I02_DATE_UK));
     EXPECT_TRUE(IsItemChecked(h, I02_TIME_AMPM));
+    dwBack = GetTickCount();
     PostClick(h, I02_BACK);
-    DWORD dwBack = GetTickCount();
     h = WaitPage(p, I01_SINGLE);
-    EXPECT_GE(GetTickCount() - dwBack, 1400u); // the pause before the first page
+    DWORD dwTook = GetTickCount() - dwBack;
+    EXPECT_GE(dwTook, 1400u); // the pause before the first page
+    ExpectLongerBy(dwTook, dwNoPause, 1500);
     // Single computer: Back on 208 returns to 204 after the pause.
     h = SingleToSender(p);
-    PostClick(h, I04_BACK);
     dwBack = GetTickCount();
+    PostClick(h, I04_BACK);
     WaitPage(p, I01_SINGLE);
-    EXPECT_GE(GetTickCount() - dwBack, 1400u);
+    dwTook = GetTickCount() - dwBack;
+    EXPECT_GE(dwTook, 1400u);
+    ExpectLongerBy(dwTook, dwNoPause, 1500);
     EXPECT_TRUE(PageStaysAway(p, I02_WORKSTATION, 100));
     PostClick(WaitPage(p, I01_EXIT), I01_EXIT);
     ExpectAbort(p);
@@ -552,9 +561,7 @@ TEST_F(Wizard, SenderFilterChecksAndKeys)
     for (char ch : std::string("12-34"))
         PostMessageA(hEdit, WM_CHAR, WPARAM(ch), 1);
     EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK), "[ -" + INVALID_TAIL);
-    for (int i = 0; i < 100 && ItemText(h, I04_FAX_ID) != "1234"; i++)
-        Sleep(20);
-    EXPECT_EQ(ItemText(h, I04_FAX_ID), "1234");
+    EXPECT_EQ(WaitForItemText(h, I04_FAX_ID, "1234"), "1234");
     EXPECT_TRUE(NoMessageBox(p));
 
     // The checks of Next, in their order; nothing is written until all pass.
@@ -783,26 +790,33 @@ class ProfileChangeWatcher
 
 } // namespace
 
-// Windows 98: the finishing tells every window of the four changed profile
-// sections, in order, asks no restart question and starts the application
-// at once.
+// Windows 98: the printer's maker and model go into MSPRINT.INF, the
+// finishing tells every window of the four changed profile sections, in
+// order, asks no restart question and starts the application at once.
 TEST_F(Wizard, Windows9xFinishesWithoutTheRestartQuestion)
 {
-    WriteFileBytes(WinDir() + "\\inf\\MSPRINT.INF", "[Manufacturer]\r\n\"Epson\"\r\n");
+    const std::string inf = WinDir() + "\\inf\\MSPRINT.INF";
+    WriteFileBytes(inf, "[Manufacturer]\r\n\"Epson\"\r\n");
     ProfileChangeWatcher watcher;
+    WindowWatch watch;
     Process p = StartWizard("win98");
     FillSenderAndNext(SingleToSender(p), "Nine X", "5550198");
-    // The modem search and the install run; no question follows.
-    EXPECT_EQ(p.WaitExit(180000), 0u);
-    EXPECT_TRUE(NoMessageBox(p, 0));
-    for (int i = 0; i < 250 && !FileExists(DIR + "\\started.log"); i++)
-        Sleep(20);
-    EXPECT_EQ(ReadFileBytes(DIR + "\\started.log"), "InstallingTheProgram\r\n");
+    // The modem search and the install run; no question comes up on the way:
+    // only the main window, the pages (whose static texts are numbered as a
+    // message box's text is), the search and the install run show.
+    EXPECT_EQ(p.WaitExit(RUN_WAIT_MS), 0u);
+    EXPECT_EQ(watch.Stop(), "[Searching for COM-Ports and Modems] [Velmora Installation] "
+                            "[Velmora Installation 14.10.01 [install run]] "
+                            "[Velmora Installation 14.10.01 [message box]] ");
+    EXPECT_EQ(WaitForWholeLines(DIR + "\\started.log"), "InstallingTheProgram\r\n");
     CloseStartedApplication();
     const std::string printer = "Quandermill Print to Fax,C:\\qmfax\\fax";
     EXPECT_EQ(watcher.Sections(),
               (std::vector<std::string>{printer, "ports", "devices", "PrinterPorts"}));
-    DeleteFileA((WinDir() + "\\inf\\MSPRINT.INF").c_str());
+    std::string text = ReadFileBytes(inf);
+    EXPECT_EQ(text.find("[Manufacturer]\r\n\"Quandermill\"\r\n\"Epson\"\r\n"), 0u) << text;
+    EXPECT_EQ(CountOf(text, "\"Quandermill Print to Fax\"=kx_pn_95.drv"), 1) << text;
+    DeleteFileA(inf.c_str());
 }
 
 // A program group that cannot be made (a file of its name stands in the
@@ -816,7 +830,7 @@ TEST_F(Wizard, GroupThatCannotBeMadeIsReported)
     WriteFileBytes(blocker, "in the way");
     Process p = StartWizard();
     FillSenderAndNext(SingleToSender(p), "Group Test", "5550197");
-    EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK, 180000),
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK, RUN_WAIT_MS),
               "There was an error while creating the group.");
     EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK), PermissionsHelpText);
     std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDNO, 30000);
@@ -834,7 +848,7 @@ TEST_F(Wizard, YesToTheRestartQuestionRestarts)
 {
     Process p = StartWizard();
     FillSenderAndNext(SingleToSender(p), "Restart Test", "5550196");
-    std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDYES, 180000);
+    std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDYES, RUN_WAIT_MS);
     EXPECT_EQ(question.substr(0, 41), "To create the [Quandermill Print to Fax],");
     EXPECT_EQ(p.WaitExit(30000), 0u);
     EXPECT_NE(ReadFileBytes(LOG).find("RebootComputer: restart requested"), std::string::npos);

@@ -7,7 +7,7 @@ set -u
 bench=${1:?winebench.sh}; kind=${2:?kind}; shift 2
 eval "$("$bench" env "$kind")"
 drive_c=$WINEPREFIX/drive_c
-drive_m=$(dirname "$WINEPREFIX")/drive_m$kind
+drive_m=$VLM_DRIVE_M
 link=$drive_c/velmora
 if [ -e "$link" ] && [ ! -L "$link" ]; then rm -rf "$link"; fi
 rm -rf "$drive_m/linked_target" "$drive_m/linked_inner" "$drive_c/vlmtree"

@@ -3,6 +3,7 @@
 
 #include "windriver.h"
 
+#include <gtest/gtest.h>
 #include <tlhelp32.h>
 #include <winspool.h>
 
@@ -164,17 +165,33 @@ DWORD Process::WaitExit(DWORD dwTimeoutMs)
     return dwCode;
 }
 
-Process StartProcess(const std::string &exe, const std::string &args, const std::string &folder)
+Process StartProcess(const std::string &exe, const std::string &args, const std::string &folder,
+                     const std::string &outputFile)
 {
     std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
     std::vector<char> buf(cmd.begin(), cmd.end());
     buf.push_back('\0');
     STARTUPINFOA si = {};
     si.cb = sizeof si;
+    HANDLE hOutput = INVALID_HANDLE_VALUE;
+    if (!outputFile.empty()) {
+        SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+        hOutput = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa,
+                              CREATE_ALWAYS, 0, nullptr);
+        if (hOutput == INVALID_HANDLE_VALUE)
+            throw DriverError("cannot make " + outputFile);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = si.hStdError = hOutput;
+    }
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(nullptr, buf.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &si, &pi))
-        throw DriverError("cannot start " + cmd + ", error " + std::to_string(GetLastError()));
+    BOOL bStarted = CreateProcessA(nullptr, buf.data(), nullptr, nullptr, !outputFile.empty(), 0,
+                                   nullptr, folder.empty() ? nullptr : folder.c_str(), &si, &pi);
+    DWORD dwError = GetLastError();
+    if (hOutput != INVALID_HANDLE_VALUE)
+        CloseHandle(hOutput);
+    if (!bStarted)
+        throw DriverError("cannot start " + cmd + ", error " + std::to_string(dwError));
     CloseHandle(pi.hThread);
     Process p;
     p.m_hProcess = pi.hProcess;
@@ -263,6 +280,20 @@ std::string ReadFileBytes(const std::string &path)
         data.append(chunk, dwRead);
     CloseHandle(h);
     return data;
+}
+
+std::string WaitForWholeLines(const std::string &path, DWORD dwTimeoutMs)
+{
+    DWORD dwStart = GetTickCount();
+    for (;;) {
+        std::string data = FileExists(path) ? ReadFileBytes(path) : "";
+        if (data.size() >= 2 && data.compare(data.size() - 2, 2, "\r\n") == 0)
+            return data;
+        if (GetTickCount() - dwStart > dwTimeoutMs)
+            throw DriverError("no whole line in " + path + " after " + std::to_string(dwTimeoutMs) +
+                              " ms: [" + data + "]");
+        Sleep(20);
+    }
 }
 
 void WriteFileBytes(const std::string &path, const std::string &data)
@@ -354,6 +385,13 @@ void DeleteRegTree(HKEY hRoot, const std::string &key)
         DeleteRegTree(hKey, szSub);
     RegCloseKey(hKey);
     RegDeleteKeyA(hRoot, key.c_str());
+}
+
+void ExpectLongerBy(DWORD dwTookMs, DWORD dwWithoutMs, DWORD dwPauseMs)
+{
+    EXPECT_GE(dwTookMs, dwWithoutMs + dwPauseMs / 2)
+        << "a transition with a pause of " << dwPauseMs << " ms took " << dwTookMs
+        << " ms, the same without it " << dwWithoutMs << " ms";
 }
 
 int CountOf(const std::string &text, const std::string &what)

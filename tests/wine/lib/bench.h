@@ -43,14 +43,16 @@ class Process
     DWORD WaitExit(DWORD dwTimeoutMs = 15000);
 
   private:
-    friend Process StartProcess(const std::string &, const std::string &, const std::string &);
+    friend Process StartProcess(const std::string &, const std::string &, const std::string &,
+                                const std::string &);
     HANDLE m_hProcess = nullptr;
     DWORD m_dwPid = 0;
 };
 
-// Starts "exe" args in the folder (empty: this process's folder).
+// Starts "exe" args in the folder (empty: this process's folder); with an
+// output file, its standard output and error go there (made anew).
 Process StartProcess(const std::string &exe, const std::string &args,
-                     const std::string &folder = "");
+                     const std::string &folder = "", const std::string &outputFile = "");
 // Runs a console program to its end and returns its standard output.
 std::string RunAndCapture(const std::string &exe, const std::string &args,
                           DWORD dwTimeoutMs = 15000);
@@ -63,6 +65,10 @@ void WaitUntilNoneRuns(const char *pszExe);
 bool FileExists(const std::string &path);
 bool FolderExists(const std::string &path);
 std::string ReadFileBytes(const std::string &path);
+// The file's content once it ends with a whole line (CR LF): a writer that
+// makes the file first and writes its line afterwards is never caught in
+// between. Throws when no whole line came within the time.
+std::string WaitForWholeLines(const std::string &path, DWORD dwTimeoutMs = 15000);
 void WriteFileBytes(const std::string &path, const std::string &data);
 void DeleteTreeForTest(const std::string &path);
 void MakeFolders(const std::string &path);
@@ -74,6 +80,12 @@ void WriteRegString(HKEY hRoot, const std::string &key, const std::string &value
                     const std::string &data, DWORD dwType = REG_SZ);
 void DeleteRegValue(HKEY hRoot, const std::string &key, const std::string &value);
 void DeleteRegTree(HKEY hRoot, const std::string &key);
+
+// A transition that holds a mandated pause took dwTookMs, the same kind of
+// transition without the pause dwWithoutMs: the pause is there when the one
+// took at least half the pause longer. A lower bound alone would pass on any
+// slow run; half the pause is more than two such transitions differ here.
+void ExpectLongerBy(DWORD dwTookMs, DWORD dwWithoutMs, DWORD dwPauseMs);
 
 // Counts occurrences of a text.
 int CountOf(const std::string &text, const std::string &what);

@@ -200,10 +200,10 @@ std::vector<Expected> InstalledResults(const std::string &senderName, const std:
 
 void ExpectInstalled(const std::string &senderName, const std::string &faxId)
 {
-    // The application runs and has published its window.
-    while (!FileExists(DIR + "\\started.log") || IniText(INI, "Handles", "TransHandle") == "0")
+    // The application has recorded its start and published its window.
+    EXPECT_EQ(WaitForWholeLines(DIR + "\\started.log", INFINITE), "InstallingTheProgram\r\n");
+    while (IniText(INI, "Handles", "TransHandle") == "0")
         Sleep(20);
-    EXPECT_EQ(ReadFileBytes(DIR + "\\started.log"), "InstallingTheProgram\r\n");
     for (const Expected &e : InstalledResults(senderName, faxId))
         Check(e);
 }

@@ -68,7 +68,8 @@ void ExpectPayloadAt(int nId, const std::string &path)
 bool ReadRegValue(const std::string &key, const std::string &name, RegValue *pValue)
 {
     HKEY hKey;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &hKey) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &hKey) !=
+        ERROR_SUCCESS)
         return false;
     BYTE ab[4096];
     DWORD dwSize = sizeof ab;
@@ -81,7 +82,8 @@ bool ReadRegValue(const std::string &key, const std::string &name, RegValue *pVa
 static int CountRegValues(const std::string &key)
 {
     HKEY hKey;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &hKey) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &hKey) !=
+        ERROR_SUCCESS)
         return -1;
     DWORD dwValues = 0;
     RegQueryInfoKeyA(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &dwValues, nullptr,
@@ -93,7 +95,8 @@ static int CountRegValues(const std::string &key)
 bool KeyExists(const std::string &key)
 {
     HKEY hKey;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &hKey) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &hKey) !=
+        ERROR_SUCCESS)
         return false;
     RegCloseKey(hKey);
     return true;
@@ -164,8 +167,20 @@ std::vector<std::string> DriverKeysPresent()
     return keys;
 }
 
+// The value of the prefix, put back by CleanUpInstall.
+static std::string s_processorArchitecture;
+
+static std::string ProcessorArchitecture()
+{
+    std::string value;
+    ReadRegString(HKEY_LOCAL_MACHINE, ENV_KEY, "PROCESSOR_ARCHITECTURE", &value);
+    return value;
+}
+
 void SetProcessorArchitecture(const char *pszValue)
 {
+    if (s_processorArchitecture.empty())
+        s_processorArchitecture = ProcessorArchitecture();
     HKEY hKey;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, ENV_KEY, 0, KEY_ALL_ACCESS, &hKey), ERROR_SUCCESS);
     RegSetValueExA(hKey, "PROCESSOR_ARCHITECTURE", 0, REG_SZ,
@@ -205,10 +220,37 @@ void CleanUpInstall()
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(path.c_str());
     }
-    SetProcessorArchitecture("AMD64");
+    if (!s_processorArchitecture.empty())
+        SetProcessorArchitecture(s_processorArchitecture.c_str());
     std::string saved = SysDir() + "\\msvcr71.dll.saved";
     if (FileExists(saved))
         MoveFileExA(saved.c_str(), (SysDir() + "\\msvcr71.dll").c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::string Bits32Args()
+{
+    return Windows64() ? "bits=32" : "";
+}
+
+// The probe's line for a Windows version and its arguments on this prefix:
+// the platform of the version, 32 bits where asked and the prefix's own
+// otherwise, and the processor kind of PROCESSOR_ARCHITECTURE on 64-bit
+// Windows (2 Itanium, 1 other), 0 on 32-bit Windows.
+static std::string ExpectedDetection(const char *pszVersion, const std::string &args)
+{
+    static const struct {
+        const char *pszVersion;
+        unsigned nType;
+    } s_aTypes[] = {{"win98", 3},   {"nt351", 4}, {"nt40", 5},  {"win2k", 6}, {"winxp", 7},
+                    {"win2003", 8}, {"vista", 9}, {"win7", 10}, {"win8", 10}};
+    unsigned nType = 0;
+    for (const auto &t : s_aTypes)
+        if (strcmp(t.pszVersion, pszVersion) == 0)
+            nType = t.nType;
+    int nBits = args.find("bits=32") != std::string::npos || !Windows64() ? 32 : 64;
+    unsigned nCpu = !Windows64() ? 0 : ProcessorArchitecture() == "IA64" ? 2 : 1;
+    return "type=" + std::to_string(nType) + " bits=" + std::to_string(nBits) +
+           " cpu=" + std::to_string(nCpu);
 }
 
 // Runs the dialog, records the bar and answers each message box with the
@@ -217,9 +259,15 @@ void CleanUpInstall()
 RunResult RunInstall(const char *pszVersion, const std::string &args,
                      const std::vector<int> &answers, bool bTryToClose)
 {
+    // "bits=32" overrides detection: where the prefix is 32-bit Windows it
+    // would hide what detection finds.
+    EXPECT_TRUE(args.find("bits=32") == std::string::npos || Windows64())
+        << "bits=32 on a prefix that plays 32-bit Windows";
+    const std::string expected = ExpectedDetection(pszVersion, args);
     SetWindowsVersion(INSTALL_PROBE, pszVersion);
     RunResult r;
-    Process p = StartProcess(BinDir() + "\\" + INSTALL_PROBE, args, "C:\\");
+    const std::string output = "C:\\install_probe.out";
+    Process p = StartProcess(BinDir() + "\\" + INSTALL_PROBE, args, "C:\\", output);
     HWND hDlg = WaitForDialog(p.Pid(), TITLE);
     if (bTryToClose) {
         PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
@@ -245,6 +293,12 @@ RunResult RunInstall(const char *pszVersion, const std::string &args,
         Sleep(2);
     }
     r.dwExit = p.WaitExit();
+    std::string text = ReadFileBytes(output);
+    DeleteFileA(output.c_str());
+    size_t nLine = text.find("type=");
+    if (nLine != std::string::npos)
+        r.detected = text.substr(nLine, text.find_first_of("\r\n", nLine) - nLine);
+    EXPECT_EQ(r.detected, expected) << pszVersion << " " << args;
     return r;
 }
 

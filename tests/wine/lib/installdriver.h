@@ -54,13 +54,20 @@ void CleanUpInstall();
 
 struct RunResult {
     DWORD dwExit = 0;
+    std::string detected;           // the probe's "type= bits= cpu=" line
     std::vector<int> bars;          // bar lengths in the order seen
     std::vector<std::string> boxes; // message box texts in order
 };
+// The probe's argument that runs the 32-bit Windows variants: "bits=32" on a
+// prefix that plays 64-bit Windows (the probe applies it after detection),
+// none where the prefix plays 32-bit Windows and detection finds 32 itself.
+std::string Bits32Args();
+
 // Runs the dialog with Windows version pszVersion and the probe's args,
 // records the bar and answers each message box with the next button of the
 // list (IDOK when the list is used up). With bTryToClose, Escape and a close
-// request come in during the run.
+// request come in during the run. Checks the platform, bits and processor
+// the probe runs with against what the version and the prefix give.
 RunResult RunInstall(const char *pszVersion, const std::string &args,
                      const std::vector<int> &answers = {}, bool bTryToClose = false);
 

@@ -146,6 +146,15 @@ void SetItemText(HWND hDlg, int nId, const std::string &text)
     SendMessageA(GetDlgItem(hDlg, nId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+std::string WaitForItemText(HWND hDlg, int nId, const std::string &text, DWORD dwTimeoutMs)
+{
+    DWORD dwStart = GetTickCount();
+    std::string now;
+    while ((now = ItemText(hDlg, nId)) != text && GetTickCount() - dwStart <= dwTimeoutMs)
+        Sleep(20);
+    return now;
+}
+
 bool IsItemChecked(HWND hDlg, int nId)
 {
     return SendMessageA(GetDlgItem(hDlg, nId), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -187,6 +196,34 @@ void PickListEntry(HWND hDlg, int nId, int nIndex)
     HWND hList = GetDlgItem(hDlg, nId);
     SendMessageA(hList, CB_SETCURSEL, WPARAM(nIndex), 0);
     PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(nId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
+}
+
+void ClickItem(HWND hDlg, int nId)
+{
+    SendMessageA(GetDlgItem(hDlg, nId), BM_CLICK, 0, 0);
+}
+
+void WaitForPostedMessages(HWND hWnd, DWORD dwTimeoutMs)
+{
+    // Posted messages are handled in the order they came. Redrawing switched
+    // off takes the visible flag away from a window, and switched on gives it
+    // back: posted after them, each shows once they are handled. (Icons are
+    // no mark: a window may have none, and a handle is only good in its own
+    // process; Wine keeps no keyboard-cue state.)
+    if (!IsWindowVisible(hWnd))
+        throw DriverError("\"" + WindowText(hWnd) + "\" is not visible: no mark for its messages");
+    DWORD dwStart = GetTickCount();
+    for (BOOL bRedraw : {FALSE, TRUE}) {
+        PostMessageA(hWnd, WM_SETREDRAW, bRedraw, 0);
+        while (!IsWindowVisible(hWnd) != !bRedraw) {
+            if (!IsWindow(hWnd))
+                throw DriverError("the window closed before it handled its messages");
+            if (GetTickCount() - dwStart > dwTimeoutMs)
+                throw DriverError("timed out waiting for \"" + WindowText(hWnd) +
+                                  "\" to handle its posted messages");
+            Sleep(20);
+        }
+    }
 }
 
 void ClickButton(HWND hDlg, int nId)

@@ -43,6 +43,10 @@ void WaitGone(HWND hWnd, DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
 std::string WindowText(HWND hWnd);
 std::string ItemText(HWND hDlg, int nId);
 void SetItemText(HWND hDlg, int nId, const std::string &text);
+// Waits until the control holds the text; returns what it holds then (the
+// last text seen when the time ran out).
+std::string WaitForItemText(HWND hDlg, int nId, const std::string &text,
+                            DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
 bool IsItemChecked(HWND hDlg, int nId);
 void CheckItem(HWND hDlg, int nId, bool bChecked);
 
@@ -51,6 +55,15 @@ int ListSelection(HWND hDlg, int nId);
 std::string ListEntry(HWND hDlg, int nId, int nIndex);
 // Selects an entry and sends the selection-changed notification.
 void PickListEntry(HWND hDlg, int nId, int nIndex);
+
+// Clicks a check box or radio button as the user does: it changes its state
+// and its dialog gets the click notification; returns once that is handled
+// (use when no modal window follows).
+void ClickItem(HWND hDlg, int nId);
+// Returns once the window's thread has handled every message posted to it
+// before (a barrier: it posts redrawing off and on, which takes the visible
+// flag away and gives it back, and waits until each shows).
+void WaitForPostedMessages(HWND hWnd, DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
 
 // Clicks and waits for the handler (use when no modal window follows).
 void ClickButton(HWND hDlg, int nId);
