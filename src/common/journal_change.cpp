@@ -41,19 +41,25 @@ DWORD NoRecordPossible()
     return ERROR_WRITE_FAULT;
 }
 
+// A folder's change, recorded unless nothing is being recorded or the
+// folder was recorded before: ERROR_SUCCESS, or the error that must stop it.
+DWORD RecordFolder(char cKind, const char *pszPath)
+{
+    if (!Recording())
+        return ERROR_SUCCESS;
+    if (JournalBroken())
+        return NoRecordPossible();
+    return CoveredPath(pszPath) ? ERROR_SUCCESS : Record(cKind, {pszPath});
+}
+
 } // namespace
 
 DWORD JournalCreateFolder(const char *pszPath)
 {
     if (FolderExists(pszPath))
         return ERROR_SUCCESS;
-    if (Recording()) {
-        if (JournalBroken())
-            return NoRecordPossible();
-        if (!CoveredPath(pszPath))
-            if (DWORD dwError = Record(JkFolderNew, {pszPath}))
-                return dwError;
-    }
+    if (DWORD dwError = RecordFolder(JkFolderNew, pszPath))
+        return dwError;
     return CreateDirectoryA(pszPath, nullptr) || FolderExists(pszPath) ? ERROR_SUCCESS
                                                                        : GetLastError();
 }
@@ -62,13 +68,8 @@ DWORD JournalRemoveFolder(const char *pszPath)
 {
     if (!FolderExists(pszPath))
         return ERROR_SUCCESS;
-    if (Recording()) {
-        if (JournalBroken())
-            return NoRecordPossible();
-        if (!CoveredPath(pszPath))
-            if (DWORD dwError = Record(JkFolderGone, {pszPath}))
-                return dwError;
-    }
+    if (DWORD dwError = RecordFolder(JkFolderGone, pszPath))
+        return dwError;
     return RemoveDirectoryA(pszPath) ? ERROR_SUCCESS : GetLastError();
 }
 

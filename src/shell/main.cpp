@@ -75,12 +75,13 @@ void PrepareModemTester()
 }
 
 // Unattended runs end with the code their run decided; a window closed by
-// someone ends them as cancelled. Every other run ends with 0, as always.
+// someone ends them as cancelled. Every other run ends with 0, as always,
+// unless it undid an installation.
 int ExitCodeOf(INT_PTR nResult)
 {
     const InstallSettingsRecord &s = InstallSettings;
     if (!s.bAnswerFile && !s.bSilent)
-        return 0;
+        return s.bRolledBack ? s.nExitCode : 0;
     if (s.nExitCode != EXIT_UNSET)
         return s.nExitCode;
     return nResult == IDOK ? EXIT_DONE : EXIT_CANCELLED;
@@ -142,8 +143,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
         // step that ended the process): undone. The wizard's own ends
         // have rolled back and said so already.
         int nFailed = JournalEndOfProcess();
-        if (nFailed >= 0 && s.runMode == RunStartInstall)
+        if (nFailed >= 0 && s.runMode == RunStartInstall) {
             ShowAbortMessage(nullptr, nFailed);
+            if (s.nExitCode == EXIT_UNSET)
+                s.nExitCode = EXIT_FAILED;
+            s.bRolledBack = true;
+        }
         return ExitCodeOf(nResult);
     }
     PrepareModemTester();

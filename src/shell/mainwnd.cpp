@@ -83,6 +83,7 @@ void AbortInstallation(HWND hMainWnd, int nExitCode, const char *pszWhy)
     int nFailed = JournalRollBack(pszWhy);
     ShowAbortMessage(s.hMainWnd ? s.hMainWnd : hMainWnd, nFailed);
     s.nExitCode = nExitCode;
+    s.bRolledBack = true;
     EndDialog(hMainWnd, IDCANCEL);
 }
 
@@ -176,13 +177,19 @@ void CInstUnInstDlg::CopyAndRestart()
         // file it runs from when it undoes the installation, and a copy that
         // was stopped leaves an installation to undo.
         DWORD dwExitCode = 0;
-        if (s.bAnswerFile)
+        if (s.bAnswerFile) {
             RunCopyWithAnswers(m_hWnd, szTarget);
-        else
-            RunProgramAndWait(m_hWnd, szTarget, "StartInstall", s.szThisComputersDir, SW_SHOWNORMAL,
-                              nullptr, &dwExitCode);
-        if (JournalStartUp(RunFirstStage) == JOURNAL_RECOVERED)
+        } else if (RunProgramAndWait(m_hWnd, szTarget, "StartInstall", s.szThisComputersDir,
+                                     SW_SHOWNORMAL, nullptr, &dwExitCode) &&
+                   (dwExitCode == DWORD(EXIT_FAILED) || dwExitCode == DWORD(EXIT_CANCELLED))) {
+            // The copy undid the installation: this run ends as the copy's.
+            s.nExitCode = int(dwExitCode);
+            s.bRolledBack = true;
+        }
+        if (JournalStartUp(RunFirstStage) == JOURNAL_RECOVERED) {
             s.nExitCode = EXIT_FAILED;
+            s.bRolledBack = true;
+        }
         EndDialog(m_hWnd, IDOK);
         return;
     }
@@ -265,6 +272,9 @@ void CInstUnInstDlg::RunWizard()
             // where it costs the user nothing; later calls know the answer.
             DWORD dwStart = GetTickCount();
             if (!CheckPayload(m_hWnd)) {
+                // Its message has said all: the empty configuration file
+                // made at the start goes without another word.
+                JournalRollBack("the program is damaged");
                 EndDialog(m_hWnd, IDCANCEL);
                 return;
             }

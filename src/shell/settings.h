@@ -121,6 +121,9 @@ struct InstallSettingsRecord {
     DWORD dwCallerWnd = 0;      // the quiet uninstall's first process, waiting
     int bResultHandedBack = 0;  // that first process has received the result
     int nExitCode = EXIT_UNSET; // decided by the run before it ends the main window
+    // An installation was undone and said so: an interactive run, too, ends
+    // with nExitCode (failed, or cancelled by the user).
+    bool bRolledBack = false;
 };
 
 extern InstallSettingsRecord InstallSettings;

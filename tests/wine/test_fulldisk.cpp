@@ -4,6 +4,7 @@
 // was and says so, and nothing of it is left on the disk.
 #include "../../resources/pages.h"
 #include "bench.h"
+#include "installcheck.h"
 #include "snapshot.h"
 #include "windriver.h"
 
@@ -41,13 +42,10 @@ TEST(FullDisk, InstallationMeetsTheFullDiskAndPutsTheComputerBack)
     FillDrive(SmallDrive(), installer.nFileSizeLow + 96 * 1024);
     Snapshot before = TakeSnapshot();
 
-    SetWindowsVersion("vlminst.exe", "win7");
-    Process first = StartProcess(InstallerPath(), "", "C:\\");
-    HWND h = WaitForDialogWithItem(0, PAGE, I01_SINGLE, 30000);
-    DWORD dwPid = 0;
-    GetWindowThreadProcessId(h, &dwPid);
-    PostClick(h, I01_SINGLE);
-    h = WaitForDialogWithItem(dwPid, PAGE, I04_FAX_ID, 60000);
+    FirstStage stage = StartFirstStageToPage("win7", I01_SINGLE);
+    DWORD dwPid = stage.dwCopyPid;
+    PostClick(stage.hPage, I01_SINGLE);
+    HWND h = WaitForDialogWithItem(dwPid, PAGE, I04_FAX_ID, 60000);
     SetItemText(h, I04_NAME, "Full Disk");
     SetItemText(h, I04_FAX_ID, "5550111");
     PostClick(h, I04_NEXT);
@@ -60,7 +58,7 @@ TEST(FullDisk, InstallationMeetsTheFullDiskAndPutsTheComputerBack)
     }
     EXPECT_EQ(last, PUT_BACK) << said;
     EXPECT_NE(said.find("o Is your disk full?"), std::string::npos) << said;
-    EXPECT_EQ(first.WaitExit(30000), 0u); // after its copy
+    EXPECT_EQ(stage.first.WaitExit(30000), 1603u); // after its copy, as it ended
 
     DeleteFileA("N:\\filler.bin");
     EXPECT_EQ(SnapshotDiff(before, TakeSnapshot()), "");

@@ -63,15 +63,16 @@ TEST_F(Startup, RunModeByCommandLine)
         bool bWaitsFirst;
         bool bHandsOver; // the first stage starts its copy in the installation folder
         const char *pszBoxCaption, *pszBoxText; // a question answered No or a message
+        DWORD dwExit; // an undone installation: failed (cut off) or cancelled
     } cases[] = {
-        {"", nullptr, false, true, nullptr, nullptr},
-        {"StartInstall now", nullptr, false, true, nullptr, nullptr},
+        {"", nullptr, false, true, nullptr, nullptr, 1603},
+        {"StartInstall now", nullptr, false, true, nullptr, nullptr, 1603},
         {"UnInstall", nullptr, false, false, "Velmora Installation",
-         "Source File:\nC:\\velmora\\vlminst.exe\nis missing!"},
+         "Source File:\nC:\\velmora\\vlminst.exe\nis missing!", 0},
         {"UNINSTALL2", "Velmora UnInstalling", false, false, "Velmora",
-         "Do you really want to UnInstall Velmora?"},
-        {"StartInstall", "Velmora Installation", true, false, nullptr, nullptr},
-        {"startinstall", "Velmora Installation", true, false, nullptr, nullptr},
+         "Do you really want to UnInstall Velmora?", 0},
+        {"StartInstall", "Velmora Installation", true, false, nullptr, nullptr, 1602},
+        {"startinstall", "Velmora Installation", true, false, nullptr, nullptr, 1602},
     };
     // From the start to the main window: with and without the first wait.
     DWORD dwWaiting = MAXDWORD, dwNotWaiting = 0;
@@ -114,7 +115,7 @@ TEST_F(Startup, RunModeByCommandLine)
                       "The last installation of Velmora was cut off before it could finish.\n\nThe "
                       "computer has been put back as it was before that installation began.");
         }
-        EXPECT_EQ(p.WaitExit(), 0u);
+        EXPECT_EQ(p.WaitExit(), c.dwExit);
     }
     ExpectLongerBy(dwWaiting, dwNotWaiting, 1128);
 }
@@ -132,7 +133,7 @@ TEST_F(Startup, PathsLogAndConfigurationFile)
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
               "The last installation of Velmora was cut off before it could finish.\n\nThe "
               "computer has been put back as it was before that installation began.");
-    ASSERT_EQ(p.WaitExit(), 0u);
+    ASSERT_EQ(p.WaitExit(), 1603u);
     // The first stage has ended too: its "ending" line is there.
     std::string log = ReadFileBytes(LOG);
     EXPECT_EQ(log.find("Velmora version 14.10.01\r\n"), 0u);
@@ -162,7 +163,7 @@ TEST_F(Startup, PathsLogAndConfigurationFile)
     EXPECT_EQ(AnswerMessageBox(again.Pid(), "Velmora Installation", IDOK),
               "The last installation of Velmora was cut off before it could finish.\n\nThe "
               "computer has been put back as it was before that installation began.");
-    ASSERT_EQ(again.WaitExit(), 0u);
+    ASSERT_EQ(again.WaitExit(), 1603u);
     EXPECT_EQ(ReadFileBytes(INI), "[Configure]\r\nKeep=1\r\n");
     // The first stage and the copy it started.
     EXPECT_EQ(CountOf(ReadFileBytes(LOG), "starting"), 2);

@@ -99,27 +99,16 @@ void Kill(DWORD dwPid)
     CloseHandle(h);
 }
 
-// The first stage from the distribution medium, which waits for its copy,
-// and the copy in the installation folder.
-struct Installation {
-    Process first;
-    DWORD dwPid = 0; // the copy
-};
-
 // The first stage, then its copy's wizard as workstation 2 of a custom
 // installation (no modem page) up to the install run. After the install run
 // the copy asks how faxes are sent, so it cannot complete before the test
 // answers.
-Installation StartCustomInstallation(const char *pszVersion)
+FirstStage StartCustomInstallation(const char *pszVersion)
 {
-    SetWindowsVersion("vlminst.exe", pszVersion);
-    Installation inst;
-    inst.first = StartProcess(InstallerPath(), "", "C:\\");
-    HWND h = WaitForDialogWithItem(0, PAGE, I01_MULTIPLE, 30000);
-    DWORD &dwPid = inst.dwPid;
-    GetWindowThreadProcessId(h, &dwPid);
-    PostClick(h, I01_MULTIPLE);
-    h = WaitForDialogWithItem(dwPid, PAGE, I02_WORKSTATION);
+    FirstStage inst = StartFirstStageToPage(pszVersion, I01_MULTIPLE);
+    DWORD dwPid = inst.dwCopyPid;
+    PostClick(inst.hPage, I01_MULTIPLE);
+    HWND h = WaitForDialogWithItem(dwPid, PAGE, I02_WORKSTATION);
     PickListEntry(h, I02_WORKSTATION, 1);
     PostClick(h, I02_NEXT);
     PostClick(WaitForDialogWithItem(dwPid, PAGE, I03_NEXT), I03_NEXT);
@@ -132,11 +121,11 @@ Installation StartCustomInstallation(const char *pszVersion)
 
 // The send-method question (Modem), then the restart question (No) where
 // Windows NT asks it; the fax application starts and is closed.
-void CompleteCustomInstallation(Installation &inst, const char *pszVersion)
+void CompleteCustomInstallation(FirstStage &inst, const char *pszVersion)
 {
-    PostClick(WaitForDialog(inst.dwPid, "Before you send a fax", 120000), IDC_SEND_MODEM);
+    PostClick(WaitForDialog(inst.dwCopyPid, "Before you send a fax", 120000), IDC_SEND_MODEM);
     if (strcmp(pszVersion, "win98") != 0) {
-        EXPECT_EQ(AnswerMessageBox(inst.dwPid, "Velmora", IDNO, 60000).substr(0, 14),
+        EXPECT_EQ(AnswerMessageBox(inst.dwCopyPid, "Velmora", IDNO, 60000).substr(0, 14),
                   "To create the ");
     }
     EXPECT_EQ(inst.first.WaitExit(60000), 0u);
@@ -272,17 +261,19 @@ TEST_F(Transaction, FatalFailureAtEachPointPutsTheComputerBack)
         std::unique_ptr<Held> held;
         if (!arranged.holdPath.empty())
             held = std::make_unique<Held>(arranged.holdPath, arranged.dwHoldShare);
-        Installation inst = StartCustomInstallation(c.pszVersion);
+        FirstStage inst = StartCustomInstallation(c.pszVersion);
         std::string message = c.message();
         if (!message.empty()) {
-            EXPECT_EQ(AnswerMessageBox(inst.dwPid, BOX, IDOK, 120000).substr(0, message.size()),
+            EXPECT_EQ(AnswerMessageBox(inst.dwCopyPid, BOX, IDOK, 120000).substr(0, message.size()),
                       message);
         }
         if (c.bSendQuestion)
-            PostClick(WaitForDialog(inst.dwPid, "Before you send a fax", 120000), IDC_SEND_MODEM);
-        EXPECT_EQ(AnswerMessageBox(inst.dwPid, BOX, IDOK, 60000), PUT_BACK);
-        // The first stage removes the copy's program file once it has ended.
-        EXPECT_EQ(inst.first.WaitExit(30000), 0u);
+            PostClick(WaitForDialog(inst.dwCopyPid, "Before you send a fax", 120000),
+                      IDC_SEND_MODEM);
+        EXPECT_EQ(AnswerMessageBox(inst.dwCopyPid, BOX, IDOK, 60000), PUT_BACK);
+        // The first stage removes the copy's program file once it has ended,
+        // and ends as its copy did.
+        EXPECT_EQ(inst.first.WaitExit(30000), 1603u);
         held.reset();
         std::string diff = SnapshotDiff(before, TakeSnapshot());
         if (arranged.undo)
@@ -324,18 +315,19 @@ TEST_F(Transaction, KilledAtEachPointIsUndoneByTheNextStart)
         if (strcmp(c.pszVersion, "win98") == 0)
             WriteFileBytes(MsprintPath(), MSPRINT);
         Snapshot before = TakeSnapshot();
-        Installation inst = StartCustomInstallation(c.pszVersion);
+        FirstStage inst = StartCustomInstallation(c.pszVersion);
         if (c.text.find("Uninstall") != std::string::npos)
-            PostClick(WaitForDialog(inst.dwPid, "Before you send a fax", 120000), IDC_SEND_MODEM);
+            PostClick(WaitForDialog(inst.dwCopyPid, "Before you send a fax", 120000),
+                      IDC_SEND_MODEM);
         WaitForText(c.file, c.text);
         size_t nLogBefore = LogText().size();
         if (c.restart == FirstStageWaiting) {
-            Kill(inst.dwPid);
+            Kill(inst.dwCopyPid);
             EXPECT_EQ(AnswerMessageBox(inst.first.Pid(), BOX, IDOK, 60000), RECOVERED);
-            EXPECT_EQ(inst.first.WaitExit(30000), 0u);
+            EXPECT_EQ(inst.first.WaitExit(30000), 1603u);
         } else {
             Kill(inst.first.Pid());
-            Kill(inst.dwPid);
+            Kill(inst.dwCopyPid);
             ASSERT_TRUE(FileExists(JOURNAL));
             SetWindowsVersion("vlminst.exe", c.pszVersion);
             const char *pszMode = c.restart == UnInstall2  ? "UnInstall2"
@@ -343,6 +335,7 @@ TEST_F(Transaction, KilledAtEachPointIsUndoneByTheNextStart)
                                                            : "StartInstall";
             Process p = StartProcess(InstallerPath(), pszMode, "C:\\");
             EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK, 60000), RECOVERED);
+            DWORD dwExit = 0;
             // Then the mode goes on, on a computer without the installation.
             if (c.restart == UnInstall2) {
                 EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDNO),
@@ -353,8 +346,9 @@ TEST_F(Transaction, KilledAtEachPointIsUndoneByTheNextStart)
             } else {
                 PostClick(WaitForDialogWithItem(p.Pid(), PAGE, I01_EXIT, 30000), I01_EXIT);
                 EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK), PUT_BACK);
+                dwExit = 1602; // its own installation, cancelled
             }
-            EXPECT_EQ(p.WaitExit(30000), 0u);
+            EXPECT_EQ(p.WaitExit(30000), dwExit);
         }
         // UnInstall makes its temporary folder before it misses its source:
         // the uninstall's own, not the installation's.
@@ -379,7 +373,7 @@ TEST_F(Transaction, FileHeldForAMomentIsWaitedFor)
     MakeFolders(DIR);
     WriteFileBytes(DIR + "\\vlmr.exe", "an earlier program, scanned just now");
     auto held = std::make_unique<Held>(DIR + "\\vlmr.exe", 0);
-    Installation inst = StartCustomInstallation("win7");
+    FirstStage inst = StartCustomInstallation("win7");
     WaitForText(LOG, "[" + DIR + "\\vlmr.exe] is held by another program: waiting up to 3000 ms");
     held.reset();
     CompleteCustomInstallation(inst, "win7");
@@ -434,10 +428,10 @@ TEST_F(Transaction, FailedInstallationOverAnEarlierOneLeavesItWhole)
     // Late in the run the sample document is held by another program.
     auto held = std::make_unique<Held>(DIR + "\\sample.dcx", 0);
 
-    Installation inst = StartCustomInstallation("win7");
-    EXPECT_EQ(AnswerMessageBox(inst.dwPid, BOX, IDOK, 120000), CopyingTo(DIR + "\\sample.dcx"));
-    EXPECT_EQ(AnswerMessageBox(inst.dwPid, BOX, IDOK, 60000), PUT_BACK);
-    EXPECT_EQ(inst.first.WaitExit(30000), 0u);
+    FirstStage inst = StartCustomInstallation("win7");
+    EXPECT_EQ(AnswerMessageBox(inst.dwCopyPid, BOX, IDOK, 120000), CopyingTo(DIR + "\\sample.dcx"));
+    EXPECT_EQ(AnswerMessageBox(inst.dwCopyPid, BOX, IDOK, 60000), PUT_BACK);
+    EXPECT_EQ(inst.first.WaitExit(30000), 1603u);
     held.reset();
 
     EXPECT_EQ(SnapshotDiff(before, TakeSnapshot(),
@@ -603,11 +597,10 @@ TEST_F(Transaction, PowerLossStatesAreRepairedAtTheNextStart)
 TEST_F(Transaction, CopyTakesOverTheFirstStagesJournal)
 {
     Snapshot before = TakeSnapshot();
-    SetWindowsVersion("vlminst.exe", "win7");
-    Process first = StartProcess(InstallerPath(), "", "C:\\");
-    HWND h = WaitForDialogWithItem(0, PAGE, I01_EXIT, 30000);
-    DWORD dwPid = 0;
-    GetWindowThreadProcessId(h, &dwPid);
+    FirstStage stage = StartFirstStageToPage("win7", I01_EXIT);
+    Process &first = stage.first;
+    DWORD dwPid = stage.dwCopyPid;
+    HWND h = stage.hPage;
     EXPECT_TRUE(FileExists(DIR + "\\vlminst.exe"));
     std::string journal = ReadFileBytes(JOURNAL);
     EXPECT_NE(journal.find("\r\nH\t"), std::string::npos);
@@ -615,7 +608,7 @@ TEST_F(Transaction, CopyTakesOverTheFirstStagesJournal)
     PostClick(h, I01_EXIT);
     EXPECT_EQ(AnswerMessageBox(dwPid, BOX, IDOK), PUT_BACK);
     // The copy cannot delete the program file it runs from: the first stage
-    // does, without a word more, once the copy has ended.
-    EXPECT_EQ(first.WaitExit(30000), 0u);
+    // does, without a word more, once the copy has ended; the user's cancel.
+    EXPECT_EQ(first.WaitExit(30000), 1602u);
     EXPECT_EQ(SnapshotDiff(before, TakeSnapshot()), "");
 }

@@ -486,7 +486,7 @@ TEST_F(Unattended, ResemblingSwitchRunsTheFirstStage)
         EXPECT_EQ(AnswerMessageBox(first.Pid(), "Velmora Installation", IDOK, NO_LIMIT),
                   "The last installation of Velmora was cut off before it could finish.\n\nThe "
                   "computer has been put back as it was before that installation began.");
-        EXPECT_EQ(first.WaitExit(NO_LIMIT), 0u);
+        EXPECT_EQ(first.WaitExit(NO_LIMIT), 1603u);
         WaitUntilNoneRuns("vlminst.exe");
         EXPECT_EQ(Log().find("Answer file"), std::string::npos);
     }

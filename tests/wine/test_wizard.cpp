@@ -76,10 +76,11 @@ bool NoMessageBox(const Process &p, DWORD dwMs = 300)
     return true;
 }
 
+// The user's cancel: undone, said so, and the run ends as cancelled.
 void ExpectAbort(Process &p)
 {
     EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK), ABORT);
-    EXPECT_EQ(p.WaitExit(), 0u);
+    EXPECT_EQ(p.WaitExit(), 1602u);
 }
 
 // Closes the fax application the installation started, through its contract.
@@ -175,7 +176,7 @@ TEST_F(Wizard, FirstStageCopiesItselfAndRestarts)
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
               "The last installation of Velmora was cut off before it could finish.\n\nThe "
               "computer has been put back as it was before that installation began.");
-    EXPECT_EQ(p.WaitExit(), 0u);
+    EXPECT_EQ(p.WaitExit(), 1603u);
     EXPECT_FALSE(FileExists(target));
 }
 

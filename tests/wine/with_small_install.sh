@@ -8,7 +8,7 @@ set -u
 bench=${1:?winebench.sh}; kind=${2:?kind}; shift 2
 eval "$("$bench" env "$kind")"
 link=$WINEPREFIX/drive_c/velmora
-small=$(dirname "$WINEPREFIX")/drive_n$kind
+small=$(dirname "$VLM_DRIVE_M")/drive_n
 if [ -e "$link" ] && [ ! -L "$link" ]; then rm -rf "$link"; fi
 rm -f "$link"
 if mountpoint -q "$small"; then
