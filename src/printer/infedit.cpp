@@ -204,7 +204,8 @@ bool InsertMaker9x(HWND hOwner, const char *pszInf)
     InfCopy copy(pszInf);
     if (!copy.OpenInput()) {
         ShowModifyMessage(hOwner, pszInf, 2);
-        return false;
+        // A missing file is made by the model lines that follow.
+        return !FileExists(pszInf);
     }
     if (!copy.OpenOutput()) {
         ShowModifyMessage(hOwner, pszInf, 1);

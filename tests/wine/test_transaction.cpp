@@ -54,6 +54,11 @@ void RemoveInstallation()
                             nullptr);
     }
     WriteProfileStringA("ports", "C:\\qmfax\\fax", nullptr);
+    // A section left without keys counts as none (the profile functions
+    // cannot tell them apart): gone, as a fresh prefix has it.
+    char szPorts[4] = "";
+    if (GetProfileSectionA("ports", szPorts, sizeof szPorts) == 0)
+        WriteProfileStringA("ports", nullptr, nullptr);
     DeleteRegTree(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\vlminst.exe\\DllOverrides");
     // Every Windows NT has the keys of the profile's printer sections; a
     // fresh Wine prefix has them only once something was written there.
