@@ -353,7 +353,10 @@ JournalUndo JournalUninstallUndo(const JournalRecord &r, const JournalUninstallF
         return UndoRemove;
     case JkFileReplaced:
     case JkFileGone:
-        // A backup is released at the commit: without it the file stays.
+    case JkValue:
+    case JkProfileEntry:
+        // A file's backup is released at the commit: without it the file
+        // stays. A value or entry that was there gets its old one back.
         return bOurs ? UndoRemove : UndoRestore;
     case JkFolderNew:
     case JkKeyNew:
@@ -363,9 +366,6 @@ JournalUndo JournalUninstallUndo(const JournalRecord &r, const JournalUninstallF
         return UndoRemoveIfEmpty;
     case JkKeyOurs:
         return bOurs ? UndoRemove : UndoNothing;
-    case JkValue:
-    case JkProfileEntry:
-        return bOurs ? UndoRemove : UndoRestore;
     case JkFolderGone:
         return bOurs ? UndoNothing : UndoRestore;
     default:

@@ -42,11 +42,14 @@ bool BeginInstallation()
 {
     InstallSettingsRecord &s = InstallSettings;
     if (!JournalActive() && !JournalBegin()) {
+        s.nExitCode = EXIT_FAILED;
+        // The installation folder itself cannot be made: its message says so.
+        if (!FolderExists(s.szThisComputersDir) && !MakePath(nullptr, s.szThisComputersDir, true))
+            return false;
         ShowMessageF(nullptr, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
                      "%s can not keep the record of its changes in the folder\n%s\n\nNothing has "
                      "been installed.",
                      PRODUCT_NAME, s.szSessionsDir);
-        s.nExitCode = EXIT_FAILED;
         return false;
     }
     CreateEmptyIniIfMissing();
