@@ -37,7 +37,8 @@ gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 60)
 # target per parser of outside input: the configuration file's line rules
 # (profile), the batched writer against single writes (profile_batch), the
 # command line and the answer file (answers), modem and web server replies
-# (replies), the printer INF line tests (inf). Each has the string helpers
+# (replies), the printer INF line tests (inf), the installation's change
+# journal as the next start reads it (journal). Each has the string helpers
 # and the sources listed here; its seeds are in tests/fuzz/corpus_<name>
 # (the profile target's in tests/fuzz/corpus).
 find_program(VLM_CLANGXX NAMES clang++ clang++-14)
@@ -58,7 +59,8 @@ if(VLM_CLANGXX)
                        src/install/payload_codec.cpp ${lzma_object})
   set(VLM_FUZZ_replies src/modem/modem_text.cpp src/support/formpost.cpp)
   set(VLM_FUZZ_inf src/printer/inf_text.cpp)
-  foreach(name profile profile_batch answers replies inf)
+  set(VLM_FUZZ_journal src/common/journal_format.cpp)
+  foreach(name profile profile_batch answers replies inf journal)
     set(exe ${CMAKE_BINARY_DIR}/fuzz_${name})
     set(sources ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_${name}.cpp ${CMAKE_SOURCE_DIR}/src/common/strutil.cpp)
     foreach(src ${VLM_FUZZ_${name}})

@@ -4,6 +4,7 @@
 set(VLM_CORE_SOURCES
   src/common/strutil.cpp
   src/common/profile_engine.cpp
+  src/common/journal_format.cpp
   src/common/logformat.cpp
   src/common/platform_table.cpp
   src/common/folder_rights.cpp
@@ -35,6 +36,9 @@ set(VLM_WIN32_SOURCES
   src/common/access_rights.cpp
   src/common/makepath.cpp
   src/common/privatefolder.cpp
+  src/common/journal.cpp
+  src/common/journal_change.cpp
+  src/common/journal_undo.cpp
   src/shell/settings.cpp
   src/shell/waits.cpp
   src/shell/msgbox.cpp

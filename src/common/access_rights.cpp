@@ -7,6 +7,7 @@
 #include "../shell/settings.h"
 #include "files.h"
 #include "folder_rights.h"
+#include "journal.h"
 #include "sessionlog.h"
 #include "strutil.h"
 #include "sysdll.h"
@@ -272,22 +273,21 @@ void EnableFolderRights()
 
 bool MakeFolderWithRights(const char *pszPath)
 {
+    // A new folder is recorded while an installation runs.
     RightsKind kind = KindOf(pszPath);
-    if (kind == RightsNone) {
-        CreateDirectoryA(pszPath, nullptr);
-        return true;
-    }
+    if (kind == RightsNone)
+        return JournalCreateFolder(pszPath) == ERROR_SUCCESS;
     alignas(8) uint8_t abSd[SD_SIZE];
     SECURITY_ATTRIBUTES sa = {sizeof sa, abSd, FALSE};
-    if (BuildSecurityDescriptor(kind, ProtectedRights(), abSd, sizeof abSd) &&
-        CreateDirectoryA(pszPath, &sa)) {
+    if (!FolderExists(pszPath) &&
+        BuildSecurityDescriptor(kind, ProtectedRights(), abSd, sizeof abSd) &&
+        JournalCreateFolder(pszPath, &sa) == ERROR_SUCCESS) {
         LogRights(pszPath, kind, ERROR_SUCCESS);
         return true;
     }
     // Already there (from an earlier installation, or made before the
     // rights were on), or the owner could not be set at once: given them now.
-    CreateDirectoryA(pszPath, nullptr);
-    return ApplyKind(pszPath, kind);
+    return JournalCreateFolder(pszPath) == ERROR_SUCCESS && ApplyKind(pszPath, kind);
 }
 
 void ApplyInstallationRights()

@@ -49,8 +49,9 @@ bool MakePath(HWND hOwner, const char *pszPath, bool bReport)
             continue;
         char c = szPath[i];
         szPath[i] = '\0';
-        // The installer's own folders get their rights; one of them that is
-        // a link to another place is never used.
+        // The installer's own folders get their rights (and a new one is
+        // recorded while an installation runs); one of them that is a link
+        // to another place is never used.
         bool bRights = MakeFolderWithRights(szPath);
         // Existence is judged by entering the folder: a file of that name fails.
         bOk = bRights && SetCurrentDirectoryA(szPath) != FALSE;

@@ -20,6 +20,7 @@
 #include "../shell/settings.h"
 #include "../shell/waits.h"
 #include "files.h"
+#include "journal.h"
 #include "profile_engine.h"
 #include "sessionlog.h"
 #include "strutil.h"
@@ -135,7 +136,7 @@ void CheckFolderAndFile(const WriteContext &ctx)
             "access(szThisComputersDir,0) says [%s] does not exist.\r\n%s\r\nWe will try "
             "to create it now.",
             pszDir, szErr);
-        _mkdir(pszDir);
+        JournalCreateFolder(pszDir);
     }
     errno = 0;
     if (_access(pszDir, 6) != 0) {
@@ -155,7 +156,9 @@ void CheckFolderAndFile(const WriteContext &ctx)
                         ctx.pszPath, szErr);
         errno = 0;
         int fd =
-            _open(ctx.pszPath, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
+            JournalKeepFile(ctx.pszPath) == ERROR_SUCCESS
+                ? _open(ctx.pszPath, _O_CREAT | _O_EXCL | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE)
+                : -1;
         ErrnoText(szErr, sizeof szErr);
         if (fd >= 0) {
             _close(fd);
@@ -172,7 +175,9 @@ void CheckFolderAndFile(const WriteContext &ctx)
                         "access(pszProgramIni,6) says we do not have read-write permission to "
                         "[%s].\r\nWe will try to chmod so we can read and write it.",
                         ctx.pszPath);
-        _chmod(ctx.pszPath, _S_IREAD | _S_IWRITE);
+        // Its protection comes back with the installation's rollback.
+        if (JournalKeepFile(ctx.pszPath) == ERROR_SUCCESS)
+            _chmod(ctx.pszPath, _S_IREAD | _S_IWRITE);
     }
 }
 
@@ -194,7 +199,12 @@ int WriteLocked(const WriteContext &ctx, const ProfileSetting *aSettings, int nC
     char szTmp[PROFILE_TEXT];
     TempPathFor(ctx.pszPath, TEMP_CONFIG, szTmp, sizeof szTmp);
 
-    FILE *fpIn = fopen(ctx.pszPath, "rt");
+    // Another program's moment with the file (a virus scanner) is waited out.
+    FILE *fpIn = nullptr;
+    WaitOutLocks(ctx.pszPath, LOCK_WAIT_MS, [&] {
+        fpIn = fopen(ctx.pszPath, "rt");
+        return fpIn ? DWORD(ERROR_SUCCESS) : GetLastError();
+    });
     if (!fpIn) {
         LogWriteProblem(ctx,
                         "fopen(pszProgramIni,r) could not open [%s].\r\nWe are forced to "
@@ -202,8 +212,8 @@ int WriteLocked(const WriteContext &ctx, const ProfileSetting *aSettings, int nC
                         ctx.pszPath);
         return 0;
     }
-    HANDLE hTmp = CreateFileA(szTmp, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD dwTmpError = ERROR_SUCCESS;
+    HANDLE hTmp = CreateNewFile(szTmp, GENERIC_READ | GENERIC_WRITE, &dwTmpError);
     if (hTmp == INVALID_HANDLE_VALUE) {
         fclose(fpIn);
         LogWriteProblem(ctx,
@@ -260,9 +270,10 @@ int WriteLocked(const WriteContext &ctx, const ProfileSetting *aSettings, int nC
         return 0;
 
     // The new copy takes the file's name by renaming: an interrupted copy
-    // back would leave a damaged file that the next write copies on.
+    // back would leave a damaged file that the next write copies on. The
+    // tries together wait out a hold of a few seconds.
     for (int nTry = 1; nTry <= COPY_TRIES; nTry++) {
-        DWORD dwError = ReplaceFileWith(szTmp, ctx.pszPath);
+        DWORD dwError = ReplaceFileWith(szTmp, ctx.pszPath, LOCK_WAIT_MS / COPY_TRIES);
         if (dwError == ERROR_SUCCESS)
             return 1;
         char szErr[512];

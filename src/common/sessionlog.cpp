@@ -98,7 +98,7 @@ void CutBack(const char *pszPath)
     bool bOk = !ferror(fpOld) && fflush(fpNew) == 0 && !ferror(fpNew);
     fclose(fpOld);
     bOk = fclose(fpNew) == 0 && bOk;
-    if (!bOk || ReplaceFileWith(szTmp, pszPath) != ERROR_SUCCESS)
+    if (!bOk || ReplaceFileUnrecorded(szTmp, pszPath) != ERROR_SUCCESS)
         DeleteFileA(szTmp);
 }
 

@@ -226,6 +226,5 @@ int WriteConfigDefaults()
 {
     ConfigDefaultsList list; // on the stack: a static one would be 26 KB of the file
     CollectConfigDefaults(list);
-    My_WritePrivateProfileSettings(list.aSettings, list.nCount, Ini());
-    return 1;
+    return My_WritePrivateProfileSettings(list.aSettings, list.nCount, Ini());
 }

@@ -17,7 +17,8 @@ struct ConfigDefaultsList {
 // Reads an existing configuration into InstallSettings; 0 when it names no
 // server drive.
 int LoadConfigSettings();
-// Writes the 78 default keys in their order, in one rewrite of the file.
+// Writes the 78 default keys in their order, in one rewrite of the file;
+// 0 when they could not be written (the writer has logged why).
 int WriteConfigDefaults();
 // The 78 keys and texts WriteConfigDefaults writes (it sets WantToolTip).
 void CollectConfigDefaults(ConfigDefaultsList &list);

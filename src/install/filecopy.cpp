@@ -82,7 +82,8 @@ int CopyFileKeepTime(const char *pszSource, const char *pszDest, int bKeepTime)
                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hDest == INVALID_HANDLE_VALUE)
         goto done;
-    if (!CopyBlocks(hSource, hDest, pBuffer))
+    // On the disk before anything renames it into place.
+    if (!CopyBlocks(hSource, hDest, pBuffer) || !FlushFileBuffers(hDest))
         goto done;
     CloseHandle(hSource);
     CloseHandle(hDest);

@@ -9,11 +9,13 @@
 
 #include "../../resources/install.h"
 #include "../../resources/resource.h"
+#include "../common/journal.h"
 #include "../common/profile.h"
 #include "../common/sessionlog.h"
 #include "../common/vendor.h"
 #include "../printer/driverfiles.h"
 #include "../shell/dialog.h"
+#include "../shell/msgbox.h"
 #include "../shell/settings.h"
 #include "../shell/waits.h"
 #include "configdefaults.h"
@@ -110,6 +112,8 @@ int WriteSampleFaxList()
 {
     char szPath[MAX_PATH];
     JoinPath(szPath, sizeof szPath, InstallSettings.szFaxNumsDir, "sample.txt");
+    if (JournalKeepFile(szPath) != ERROR_SUCCESS)
+        return 0;
     int fd = _open(szPath, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
     if (fd < 0)
         return 1;
@@ -208,7 +212,9 @@ void CInstallRunDlg::RunInstall()
         InstallStep step = InstallStepOf(nStep);
         if (step.work != StepNothing)
             ShowInstallProgress(nStep);
-        if (!RunStep(nStep) && step.bFatal) {
+        WriteSessionLog(1, 1, "Install run: step %i", nStep);
+        // Nothing more may change once a change could not be recorded.
+        if ((!RunStep(nStep) && step.bFatal) || JournalBroken()) {
             WriteSessionLog(1, 1, "Install run stopped at step %i", nStep);
             Finish(IDCANCEL);
             return;
@@ -216,8 +222,20 @@ void CInstallRunDlg::RunInstall()
     }
     SetRunDefaults();
     SetDefaultFilePaths();
-    WriteConfigDefaults();
-    Finish(ConfigurationWritten("after step 33") ? IDOK : IDCANCEL);
+    WriteSessionLog(1, 1, "Install run: the configuration defaults");
+    // Without its settings the application would not run as installed.
+    if (!WriteConfigDefaults() || !ConfigurationWritten("after step 33")) {
+        WriteSessionLog(1, 1,
+                        "Install run stopped: the configuration defaults could not be "
+                        "written");
+        ShowMessageF(m_hWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
+                     "The settings of %s could not be written to\n%s\n\no Is it in use?\no Is "
+                     "your disk full?\n",
+                     PRODUCT_NAME, InstallSettings.szProgramIni);
+        Finish(IDCANCEL);
+        return;
+    }
+    Finish(IDOK);
 }
 
 CInstallRunDlg s_installRunDlg;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "../../resources/install.h"
+#include "../common/journal.h"
 #include "../common/sessionlog.h"
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
@@ -202,8 +203,10 @@ int ExtractPayload(int nResId, const char *pszPath, int bKeepIfLocked)
     if (hDlg)
         SetDlgItemTextA(hDlg, IDC_INSTALL_DEST, pszPath);
 
+    // The protection comes back with a rollback, with the file (a copy).
     DWORD dwAttr = GetFileAttributesA(pszPath);
-    if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_READONLY))
+    if (dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_READONLY) &&
+        JournalKeepFile(pszPath) == ERROR_SUCCESS)
         SetFileAttributesA(pszPath, dwAttr & ~DWORD(FILE_ATTRIBUTE_READONLY));
     // A driver file in use by the spooler stays; the one there is as good.
     if (bKeepIfLocked && FileInUse(pszPath))
@@ -215,8 +218,8 @@ int ExtractPayload(int nResId, const char *pszPath, int bKeepIfLocked)
     // full disk must not leave a cut program where the earlier one was.
     char szNew[MAX_PATH];
     TempPathFor(pszPath, TEMP_PAYLOAD, szNew, sizeof szNew);
-    DWORD dwError = ERROR_SUCCESS;
-    if (WriteResourceToFile(nResId, szNew, &dwError)) {
+    DWORD dwError = JournalClearForNewFile(szNew);
+    if (dwError == ERROR_SUCCESS && WriteResourceToFile(nResId, szNew, &dwError)) {
         dwError = ReplaceFileWith(szNew, pszPath);
         if (dwError != ERROR_SUCCESS && bKeepIfLocked && FileExists(pszPath)) {
             DeleteFileA(szNew);

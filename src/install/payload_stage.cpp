@@ -190,13 +190,17 @@ int WriteResourceToFile(int nResId, const char *pszPath, DWORD *pdwError)
         *pdwError = ERROR_RESOURCE_DATA_NOT_FOUND;
         return 0;
     }
-    HANDLE hFile = CreateFileA(pszPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Created new: a file at the path (or a link there) is never written.
+    HANDLE hFile =
+        CreateFileA(pszPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
         *pdwError = GetLastError();
         return 0;
     }
     CopyStaged(*pEntry, hFile, pdwError);
+    // On the disk before it is renamed into place.
+    if (*pdwError == ERROR_SUCCESS && !FlushFileBuffers(hFile))
+        *pdwError = GetLastError();
     if (!CloseHandle(hFile) && *pdwError == ERROR_SUCCESS)
         *pdwError = GetLastError();
     return *pdwError == ERROR_SUCCESS;

@@ -8,6 +8,7 @@
 
 #include "../../resources/modem.h"
 #include "../../resources/resource.h"
+#include "../common/journal.h"
 #include "../modem/tester.h"
 #include "../shell/dialog.h"
 #include "../shell/msgbox.h"
@@ -15,6 +16,7 @@
 #include "../shell/waits.h"
 #include "found_modem.h"
 #include "modem_catalogue.h"
+#include "wizardpages.h"
 
 namespace
 {
@@ -172,6 +174,7 @@ void CModemPageDlg::PostSelChange(int nListId)
 void CModemPageDlg::FindModems()
 {
     SendDlgItemMessageA(m_hWnd, IDC_MODEM_FOUND, CB_RESETCONTENT, 0, 0);
+    RecordModemLog();
     m_tester.SetOwnerPage(m_hWnd, IDC_MODEM_FOUND);
     if (m_tester.DoModal(m_hWnd) == -1)
         return;
@@ -319,6 +322,13 @@ void CModemPageDlg::OnFinish()
 CModemPageDlg s_modemPage;
 
 } // namespace
+
+void RecordModemLog()
+{
+    char szLog[MAX_PATH];
+    GetModemLogPath(szLog, sizeof szLog);
+    JournalKeepFile(szLog);
+}
 
 INT_PTR RunModemPage(HWND hOwner)
 {

@@ -3,6 +3,7 @@
 
 #include "../../resources/pages.h"
 #include "../../resources/resource.h"
+#include "../common/journal.h"
 #include "../common/makepath.h"
 #include "../common/profile.h"
 #include "../common/strutil.h"
@@ -41,6 +42,8 @@ void SetServerDrive(char cDrive)
 int CreateServerFolders(HWND hOwner)
 {
     InstallSettingsRecord &s = InstallSettings;
+    // The network's faxes live there: an uninstall keeps them.
+    JournalTag data(JOURNAL_TAG_KEEP);
     for (const char *pszFolder : {s.szFaxInDir, s.szFaxOutDir, s.szQueueDir})
         if (!MakePath(hOwner, pszFolder, true))
             return 0;

@@ -31,6 +31,10 @@ int ApplyServerDrive(HWND hOwner, char cDrive);
 // Page 208's Next: FaxFromName and Modem1OurTSI_CSI from the settings.
 void WriteSenderKeys();
 
+// Before a modem search: the search writes its log in place, so the
+// journal keeps what the installation must put back.
+void RecordModemLog();
+
 // Records the system's default printer in szDefaultPrinter and
 // szNotePadPrinter; 0 when there is none (the fields are then unchanged).
 int RecordDefaultPrinter(HWND hOwner);

@@ -5,6 +5,7 @@
 #include "../../resources/pages.h"
 #include "../../resources/resource.h"
 #include "../common/access_rights.h"
+#include "../common/journal.h"
 #include "../common/makepath.h"
 #include "../common/profile.h"
 #include "../common/strutil.h"
@@ -98,9 +99,13 @@ int ApplyWorkstationChoices(HWND hOwner)
 {
     InstallSettingsRecord &s = InstallSettings;
     s.bRunAsNtService = 0;
-    // The printer port is a file path; a folder standing there would block it.
-    RemoveDirectoryA(s.szFaxmailPort);
-    MakeFolderWithRights(s.szFaxmailDir);
+    {
+        // The faxmail folder is the user's: an uninstall keeps it.
+        JournalTag data(JOURNAL_TAG_KEEP);
+        // The printer port is a file path; a folder standing there would block it.
+        JournalRemoveFolder(s.szFaxmailPort);
+        MakeFolderWithRights(s.szFaxmailDir);
+    }
 
     char szFaxIn[PATH_SIZE], szFaxOut[PATH_SIZE];
     FormatN(s.szMessagesDir, sizeof s.szMessagesDir, "%s\\messages", s.szThisComputersDir);

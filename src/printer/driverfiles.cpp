@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "../common/journal.h"
 #include "../common/sessionlog.h"
 #include "../install/payload.h"
 #include "../shell/settings.h"
@@ -30,7 +31,7 @@ void WritePrintfaxTree()
     JoinPath(szAmd64, sizeof szAmd64, szPrintfax, "amd64");
     JoinPath(szIa64, sizeof szIa64, szPrintfax, "ia64");
     for (const char *psz : {szPrintfax, szI386, szAmd64, szIa64})
-        CreateDirectoryA(psz, nullptr);
+        JournalCreateFolder(psz);
     WritePayloadInto(szPrintfax, 158);
     WritePayloadInto(szI386, 159);
     WritePayloadInto(szAmd64, 161);
@@ -60,12 +61,13 @@ int InstallPrinterDriverFiles(HWND hOwner)
     if (bNtFiles)
         WriteNtFiles();
     // A driver that was not registered (the spooler named no driver folder,
-    // or the user stopped it) leaves no print-to-fax printer: the run fails.
+    // or the user stopped it) leaves no print-to-fax printer: the run fails,
+    // and its end puts back what came before.
     for (int i = 0; i < nVariants; i++)
         if (!RegisterPrinterDriver(aVariants[i], hOwner)) {
             WriteSessionLog(1, 1, "InstallPrinterDriverFiles: the driver [%s] was not registered",
                             DriverVariantOf(aVariants[i]).pszLabel);
             return 0;
         }
-    return PatchPrinterInf(hOwner);
+    return PatchPrinterInf(hOwner) && !JournalBroken();
 }

@@ -4,6 +4,6 @@
 #include <windows.h>
 
 // Files, registry variants and INF editing for the platform in effect.
-// 0 when a driver variant was not registered or a fatal driver-file write
-// of the INF procedures failed.
+// 0 when the driver could not be installed: a registry variant or an INF
+// procedure failed (each has said why).
 int InstallPrinterDriverFiles(HWND hOwner);

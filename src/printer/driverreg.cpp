@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "../common/journal.h"
 #include "../common/sessionlog.h"
 #include "../install/payload.h"
 #include "../shell/msgbox.h"
@@ -30,7 +31,15 @@ int AskAboutPermissions(HWND hOwner)
     }
 }
 
-// Returns 0 when the user chose Abort or the spooler named no driver folder.
+// The raster driver of Windows NT: shared by the system's own printers, it
+// stays after an uninstall.
+bool SharedDriverFile(int nId)
+{
+    return nId == 169 || nId == 170 || nId == 171;
+}
+
+// Returns 0 when the user chose Abort, the spooler named no driver folder or
+// a file could not be recorded.
 int WriteDriverFiles(const DriverVariantInfo &info, HWND hOwner)
 {
     // The folder of the variant's own environment: a 32-bit installer on
@@ -40,10 +49,13 @@ int WriteDriverFiles(const DriverVariantInfo &info, HWND hOwner)
         return 0;
     FormatN(szSub, sizeof szSub, "%i", info.nVersion);
     JoinPath(szSubDir, sizeof szSubDir, szDriverDir, szSub);
-    CreateDirectoryA(szSubDir, nullptr);
+    if (JournalCreateFolder(szSubDir) != ERROR_SUCCESS && JournalBroken())
+        return 0;
 
     bool bFirst = true;
     for (int i = 0; i < info.nFiles; i++) {
+        JournalTag tag(SharedDriverFile(info.anFileIds[i]) ? JOURNAL_TAG_KEEP : JOURNAL_TAG_DRIVER,
+                       SharedDriverFile(info.anFileIds[i]) ? "" : info.pszDriverName);
         const char *pszName = FindPayload(info.anFileIds[i])->pszFileName;
         JoinPath(szPath, sizeof szPath, szDriverDir, pszName);
         int bOk = ExtractPayload(info.anFileIds[i], szPath, 1);
@@ -52,6 +64,8 @@ int WriteDriverFiles(const DriverVariantInfo &info, HWND hOwner)
         bFirst = false;
         JoinPath(szPath, sizeof szPath, szSubDir, pszName);
         ExtractPayload(info.anFileIds[i], szPath, 1);
+        if (JournalBroken())
+            return 0;
     }
     return 1;
 }
@@ -65,24 +79,27 @@ REGSAM NativeView()
     return sizeof(void *) == 4 && InstallSettings.nWinBits == 64 ? WOW64_64KEY : 0;
 }
 
-void RegisterPort()
+// The port is ours unless another printer prints to it.
+bool RegisterPort()
 {
     HKEY hKey;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft", 0, KEY_ALL_ACCESS | NativeView(),
                       &hKey) != ERROR_SUCCESS)
-        return;
+        return false;
     RegCloseKey(hKey);
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE,
-                        "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports", 0, nullptr,
-                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | NativeView(), nullptr, &hKey,
-                        nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(hKey, InstallSettings.szFaxmailPort, 0, REG_SZ,
-                   reinterpret_cast<const BYTE *>(""), 1);
+    const char *pszPort = InstallSettings.szFaxmailPort;
+    const char PORTS[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
+    // The key holds every port of the computer; only the value is ours.
+    if (JournalCreateKey(HKEY_LOCAL_MACHINE, NativeView(), PORTS, false, &hKey) != ERROR_SUCCESS)
+        return false;
+    JournalTag port(JOURNAL_TAG_PORT, pszPort);
+    bool bOk = JournalSetValue(hKey, HKEY_LOCAL_MACHINE, NativeView(), PORTS, pszPort, REG_SZ, "",
+                               1) == ERROR_SUCCESS;
     RegCloseKey(hKey);
+    return bOk;
 }
 
-void SetValue(HKEY hKey, const DriverValue &v)
+LONG SetValue(HKEY hKey, const char *pszKey, const DriverValue &v)
 {
     BYTE abData[1024] = {};
     DWORD dwSize = 0;
@@ -114,7 +131,8 @@ void SetValue(HKEY hKey, const DriverValue &v)
         dwSize = DWORD(v.nZeroBytes);
         break;
     }
-    RegSetValueExA(hKey, v.pszName, 0, DWORD(v.type), abData, dwSize);
+    return JournalSetValue(hKey, HKEY_LOCAL_MACHINE, 0, pszKey, v.pszName, DWORD(v.type), abData,
+                           dwSize);
 }
 
 bool KeyOpens(const char *pszKey)
@@ -126,37 +144,41 @@ bool KeyOpens(const char *pszKey)
     return true;
 }
 
-void WriteDriverKey(const DriverVariantInfo &info, DriverVariant variant, int nSet)
+// False when the key of an existing control set could not be written.
+bool WriteDriverKey(const DriverVariantInfo &info, DriverVariant variant, int nSet)
 {
     char szRoot[MAX_PATH], szVersion[MAX_PATH], szDriver[MAX_PATH];
     FormatN(szRoot, sizeof szRoot, "SYSTEM\\%s", s_apszControlSets[nSet]);
     // A numbered set that does not exist is not made up here.
     if (nSet > 0 && !KeyOpens(szRoot))
-        return;
+        return true;
     FormatN(szVersion, sizeof szVersion,
             "%s\\Control\\Print\\Environments\\%s\\Drivers\\Version-%i", szRoot,
             info.pszEnvironment, info.nVersion);
-    HKEY hKey;
-    if (!KeyOpens(szVersion) &&
-        RegCreateKeyExA(HKEY_LOCAL_MACHINE, szVersion, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &hKey, nullptr) == ERROR_SUCCESS)
-        RegCloseKey(hKey);
-    if (!KeyOpens(szVersion))
-        return;
     FormatN(szDriver, sizeof szDriver, "%s\\%s", szVersion, info.pszDriverName);
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, szDriver, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &hKey, nullptr) != ERROR_SUCCESS) {
-        WriteSessionLog(1, 1, "RegisterPrinterDriver: cannot create [%s]", szDriver);
-        return;
+    // The driver key is ours, made now or by an earlier installation; the
+    // keys on the way are the spooler's.
+    JournalTag driver(JOURNAL_TAG_DRIVER, info.pszDriverName);
+    HKEY hKey;
+    LONG lResult = JournalCreateKey(HKEY_LOCAL_MACHINE, 0, szDriver, true, &hKey);
+    if (lResult != ERROR_SUCCESS) {
+        char szErr[512];
+        FormatErrorText("Error: ", szErr, sizeof szErr, DWORD(lResult));
+        WriteSessionLog(1, 1, "RegisterPrinterDriver: cannot create [%s]\r\n%s", szDriver, szErr);
+        return false;
     }
     char szInfPath[MAX_PATH];
     FormatN(szInfPath, sizeof szInfPath, "%s\\printfax\\printfax.inf",
             InstallSettings.szThisComputersDir);
     DriverValue aValues[DRIVER_VALUE_MAX];
     int nValues = DriverValues(variant, szInfPath, aValues, DRIVER_VALUE_MAX);
-    for (int i = 0; i < nValues; i++)
-        SetValue(hKey, aValues[i]);
+    bool bOk = true;
+    for (int i = 0; i < nValues && bOk; i++)
+        bOk = SetValue(hKey, szDriver, aValues[i]) == ERROR_SUCCESS;
     RegCloseKey(hKey);
+    if (!bOk)
+        WriteSessionLog(1, 1, "RegisterPrinterDriver: cannot write the values of [%s]", szDriver);
+    return bOk;
 }
 
 } // namespace
@@ -167,8 +189,13 @@ int RegisterPrinterDriver(DriverVariant variant, HWND hOwner)
     WriteSessionLog(1, 1, "RegisterPrinterDriver [%s] [%s]", info.pszLabel, info.pszDriverName);
     if (!WriteDriverFiles(info, hOwner))
         return 0;
-    RegisterPort();
+    if (!RegisterPort()) {
+        WriteSessionLog(1, 1, "RegisterPrinterDriver: the port [%s] could not be registered",
+                        InstallSettings.szFaxmailPort);
+        return 0;
+    }
     for (int nSet = 0; nSet < 4; nSet++)
-        WriteDriverKey(info, variant, nSet);
+        if (!WriteDriverKey(info, variant, nSet))
+            return 0;
     return 1;
 }

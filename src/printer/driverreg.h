@@ -6,5 +6,7 @@
 
 #include "driver_variants.h"
 
-// 0 only when the user stops a Vista variant at the permissions question.
+// 0 when the user stops a Vista variant at the permissions question, the
+// spooler names no driver folder, or the port or a driver key cannot be
+// written (logged): the driver is then not installed.
 int RegisterPrinterDriver(DriverVariant variant, HWND hOwner);

@@ -8,6 +8,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include "../common/journal.h"
 #include "../common/profile.h"
 #include "../common/sessionlog.h"
 #include "../install/payload.h"
@@ -21,6 +22,9 @@ namespace
 
 const char MAKER_LINE[] = "\"Quandermill\"\r\n";
 const char NT_PRINTER[] = "\"Quandermill NT Print to Fax\"";
+// The driver names the printers of the INF procedures have.
+const char NT_DRIVER[] = "Quandermill NT Print to Fax";
+const char W9X_DRIVER[] = "Quandermill Print to Fax";
 
 const char LOCKED_TEXT[] =
     "%s\n\nis locked or Read-Only. As a result, Velmora can't put the needed lines in it to allow "
@@ -62,24 +66,34 @@ bool InfHasLine(const char *pszInf, bool (*pfnTest)(const char *))
     return bFound;
 }
 
+// The driver's files: the uninstall removes them unless a printer still
+// uses the driver.
+int WriteNtDriverFile(const char *pszFolder, const char *pszName)
+{
+    JournalTag driver(JOURNAL_TAG_DRIVER, NT_DRIVER);
+    char szPath[MAX_PATH];
+    JoinPath(szPath, sizeof szPath, pszFolder, pszName);
+    return ExtractPayload(167, szPath, 1);
+}
+
 // The KX_PN_NT.DLL copies of both NT procedures, and the empty .drv marker.
 int WriteNtDriverFiles(HWND hOwner, const char *pszSysDir)
 {
-    char szPath[MAX_PATH], szDriverDir[MAX_PATH];
-    JoinPath(szPath, sizeof szPath, pszSysDir, "KX_PN_NT.DLL");
-    if (!ExtractPayload(167, szPath, 1))
+    char szDriverDir[MAX_PATH];
+    if (!WriteNtDriverFile(pszSysDir, "KX_PN_NT.DLL"))
         return 0;
     // The NT driver is an x86 one, whatever process installs it.
     if (!SpoolerDriverDirectory(hOwner, "Windows NT x86", szDriverDir, sizeof szDriverDir))
         return 0;
-    JoinPath(szPath, sizeof szPath, szDriverDir, "KX_PN_NT.DLL");
-    if (!ExtractPayload(167, szPath, 1))
-        return 0;
     // The version-1 folder belongs to the spooler; it is not made here.
-    JoinPath(szPath, sizeof szPath, szDriverDir, "1\\KX_PN_NT.DLL");
-    if (!ExtractPayload(167, szPath, 1))
+    if (!WriteNtDriverFile(szDriverDir, "KX_PN_NT.DLL") ||
+        !WriteNtDriverFile(szDriverDir, "1\\KX_PN_NT.DLL"))
         return 0;
+    JournalTag driver(JOURNAL_TAG_DRIVER, NT_DRIVER);
+    char szPath[MAX_PATH];
     JoinPath(szPath, sizeof szPath, pszSysDir, "kx_pn_nt.drv");
+    if (JournalKeepFile(szPath) != ERROR_SUCCESS)
+        return 0;
     int fd = _open(szPath, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
     if (fd >= 0)
         _close(fd);
@@ -105,10 +119,21 @@ class InfCopy
         if (!m_bPlaced)
             DeleteFileA(m_szTmp);
     }
-    bool OpenInput() { return (m_fdIn = _open(m_pszInf, _O_RDONLY | _O_BINARY)) >= 0; }
+    // Another program's moment with the file is waited out.
+    bool OpenInput()
+    {
+        WaitOutLocks(m_pszInf, LOCK_WAIT_MS, [&] {
+            m_fdIn = _open(m_pszInf, _O_RDONLY | _O_BINARY);
+            return m_fdIn >= 0 ? DWORD(ERROR_SUCCESS) : GetLastError();
+        });
+        return m_fdIn >= 0;
+    }
+    // The copy is made new, never through a file or link already there.
     bool OpenOutput()
     {
-        m_fdOut = _open(m_szTmp, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
+        if (JournalClearForNewFile(m_szTmp) != ERROR_SUCCESS)
+            return false;
+        m_fdOut = _open(m_szTmp, _O_CREAT | _O_EXCL | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
         return m_fdOut >= 0;
     }
     // The next piece; false at the end of the file or on a read error.
@@ -135,6 +160,9 @@ class InfCopy
     {
         _close(m_fdIn);
         m_fdIn = -1;
+        // On the disk before it is renamed into place.
+        if (!m_bFailed && _commit(m_fdOut) != 0)
+            Fail("writing", GetLastError());
         if (_close(m_fdOut) != 0)
             Fail("writing", GetLastError());
         m_fdOut = -1;
@@ -170,17 +198,18 @@ class InfCopy
 };
 
 // Windows 9x: copies MSPRINT.INF with the maker's line after the
-// [Manufacturer] header.
-void InsertMaker9x(HWND hOwner, const char *pszInf)
+// [Manufacturer] header. False (reported) when it could not.
+bool InsertMaker9x(HWND hOwner, const char *pszInf)
 {
     InfCopy copy(pszInf);
     if (!copy.OpenInput()) {
         ShowModifyMessage(hOwner, pszInf, 2);
-        return;
+        // A missing file is made by the model lines that follow.
+        return !FileExists(pszInf);
     }
     if (!copy.OpenOutput()) {
         ShowModifyMessage(hOwner, pszInf, 1);
-        return;
+        return false;
     }
     char szPiece[INF_PIECE_MAX + sizeof MAKER_LINE];
     int nLength;
@@ -192,17 +221,22 @@ void InsertMaker9x(HWND hOwner, const char *pszInf)
             nLength += int(sizeof MAKER_LINE - 1);
         }
     } while (copy.Write(szPiece, nLength) && bMore);
-    if (!copy.Place())
-        ShowModifyMessage(hOwner, pszInf, 4);
+    if (copy.Place())
+        return true;
+    ShowModifyMessage(hOwner, pszInf, 4);
+    return false;
 }
 
 // NT 4: adds the maker's line to [Manufacturer], keeping the lines there;
-// the file gets the section when it has none. Failures are logged only.
-void InsertMakerNt(const char *pszInf)
+// the file gets the section when it has none. A missing file is made by the
+// model lines that follow. False (logged) when the copy failed.
+bool InsertMakerNt(const char *pszInf)
 {
+    if (!FileExists(pszInf))
+        return true;
     InfCopy copy(pszInf);
     if (!copy.OpenInput() || !copy.OpenOutput())
-        return;
+        return false;
     char szPiece[INF_PIECE_MAX + 1];
     int nLength;
     bool bMore, bOk, bInserted = false, bLastEndsLine = true;
@@ -225,29 +259,54 @@ void InsertMakerNt(const char *pszInf)
         bOk = bOk && copy.Write(szSection, int(sizeof szSection - 1)) &&
               copy.Write(MAKER_LINE, int(sizeof MAKER_LINE - 1));
     }
-    copy.Place();
+    return copy.Place();
 }
 
+// A protected INF file is refused whole: it keeps its protection and its
+// text, and the installation does not go on without the driver.
+bool IsReadOnly(const char *pszPath)
+{
+    DWORD dwAttr = GetFileAttributesA(pszPath);
+    return dwAttr != INVALID_FILE_ATTRIBUTES && (dwAttr & FILE_ATTRIBUTE_READONLY);
+}
+
+// Each procedure's edit is one unit: the model and driver lines go in with
+// one rewrite, and when any step fails the installation ends and its
+// rollback puts the whole file back.
 int Win9xProcedure(HWND hOwner, const char *pszSysDir)
 {
     char szPath[MAX_PATH];
     JoinPath(szPath, sizeof szPath, pszSysDir, "UNIDRV.dll");
-    // The system's own universal driver is never replaced.
-    if (!FileExists(szPath) && !ExtractPayload(165, szPath, 1))
-        return 0;
-    JoinPath(szPath, sizeof szPath, pszSysDir, "kx_pn_95.drv");
-    if (!ExtractPayload(166, szPath, 1))
-        return 0;
-
+    // The system's own universal driver is never replaced; one written here
+    // is shared with the other printers and stays after an uninstall.
+    {
+        JournalTag shared(JOURNAL_TAG_KEEP);
+        if (!FileExists(szPath) && !ExtractPayload(165, szPath, 1))
+            return 0;
+    }
+    {
+        JournalTag driver(JOURNAL_TAG_DRIVER, W9X_DRIVER);
+        JoinPath(szPath, sizeof szPath, pszSysDir, "kx_pn_95.drv");
+        if (!ExtractPayload(166, szPath, 1))
+            return 0;
+    }
     char szInf[MAX_PATH];
     InfFolderPath(szInf, sizeof szInf, "MSPRINT.INF");
-    if (!InfHasLine(szInf, InfPieceHasMaker9x))
-        InsertMaker9x(hOwner, szInf);
-    if (!My_WritePrivateProfileString("Quandermill", "\"Quandermill Print to Fax\"", "kx_pn_95.drv",
-                                      szInf))
+    if (IsReadOnly(szInf)) {
+        ShowModifyMessage(hOwner, szInf, 4);
+        return 0;
+    }
+    if (!InfHasLine(szInf, InfPieceHasMaker9x) && !InsertMaker9x(hOwner, szInf))
+        return 0;
+    const ProfileSetting aLines[] = {
+        {"Quandermill", "\"Quandermill Print to Fax\"", "kx_pn_95.drv"},
+        {"kx_pn_95.drv", "CopyFiles", "@kx_pn_95.drv,UNI"},
+        {"kx_pn_95.drv", "DataSection", "UNI_DATA"},
+    };
+    if (!My_WritePrivateProfileSettings(aLines, 3, szInf)) {
         ShowModifyMessage(hOwner, szInf, 3);
-    My_WritePrivateProfileString("kx_pn_95.drv", "CopyFiles", "@kx_pn_95.drv,UNI", szInf);
-    My_WritePrivateProfileString("kx_pn_95.drv", "DataSection", "UNI_DATA", szInf);
+        return 0;
+    }
     return 1;
 }
 
@@ -257,12 +316,16 @@ int Nt4Procedure(HWND hOwner, const char *pszSysDir)
         return 0;
     char szInf[MAX_PATH];
     InfFolderPath(szInf, sizeof szInf, "NTPRINT.INF");
-    if (!InfHasLine(szInf, InfLineHasMakerNt))
-        InsertMakerNt(szInf);
-    if (!My_WritePrivateProfileString("Quandermill", NT_PRINTER, "kx_pn_nt.dll", szInf))
+    const ProfileSetting aLines[] = {
+        {"Quandermill", NT_PRINTER, "kx_pn_nt.dll"},
+        {"kx_pn_nt.dll", "CopyFiles", "@kx_pn_nt.dll,RASDD"},
+        {"kx_pn_nt.dll", "DataSection", "RASDD_DATA"},
+    };
+    if (IsReadOnly(szInf) || (!InfHasLine(szInf, InfLineHasMakerNt) && !InsertMakerNt(szInf)) ||
+        !My_WritePrivateProfileSettings(aLines, 3, szInf)) {
         ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR, LOCKED_TEXT, "NTPRINT.INF");
-    My_WritePrivateProfileString("kx_pn_nt.dll", "CopyFiles", "@kx_pn_nt.dll,RASDD", szInf);
-    My_WritePrivateProfileString("kx_pn_nt.dll", "DataSection", "RASDD_DATA", szInf);
+        return 0;
+    }
     return 1;
 }
 
@@ -272,11 +335,15 @@ int Nt35Procedure(HWND hOwner, const char *pszSysDir)
         return 0;
     char szInf[MAX_PATH];
     JoinPath(szInf, sizeof szInf, pszSysDir, "PRINTER.INF");
-    if (!My_WritePrivateProfileString("Options", NT_PRINTER, "rasddui, kx_pn_nt, rasdd", szInf))
+    const ProfileSetting aLines[] = {
+        {"Options", NT_PRINTER, "rasddui, kx_pn_nt, rasdd"},
+        {"OptionsTextENG", NT_PRINTER, NT_PRINTER},
+        {"Files-PrinterData", "kx_pn_nt", "13,kx_pn_nt.dll , SIZE=25600"},
+    };
+    if (IsReadOnly(szInf) || !My_WritePrivateProfileSettings(aLines, 3, szInf)) {
         ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR, LOCKED_TEXT, "PRINTER.INF");
-    My_WritePrivateProfileString("OptionsTextENG", NT_PRINTER, NT_PRINTER, szInf);
-    My_WritePrivateProfileString("Files-PrinterData", "kx_pn_nt", "13,kx_pn_nt.dll , SIZE=25600",
-                                 szInf);
+        return 0;
+    }
     return 1;
 }
 

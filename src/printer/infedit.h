@@ -12,5 +12,6 @@
 int ReadInfLine(int fd, char *pszPiece, int *pnLength);
 
 // Runs the procedure of the platform in effect; messages are owned by hOwner.
-// 0 only when a driver file could not be written (fatal for the install run).
+// 0 when a driver file could not be written or the INF file could not be
+// edited in full (reported; fatal for the install run).
 int PatchPrinterInf(HWND hOwner);

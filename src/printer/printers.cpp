@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "../common/journal.h"
 #include "../common/makepath.h"
 #include "../common/sessionlog.h"
 #include "../common/strutil.h"
@@ -18,7 +19,10 @@ int DeletePrinterByName(const char *pszName)
     HANDLE hPrinter = nullptr;
     if (!api.pOpenPrinterA(const_cast<char *>(pszName), &hPrinter, &pd))
         return 0;
-    int nResult = api.pDeletePrinter(hPrinter) ? 1 : 0;
+    // An installation records it with its settings, to add it back should
+    // the installation not complete; an uninstall never does.
+    JournalTag keep(JOURNAL_TAG_KEEP);
+    int nResult = JournalDeletePrinter(hPrinter) ? 1 : 0;
     api.pClosePrinter(hPrinter);
     return nResult;
 }

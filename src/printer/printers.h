@@ -6,7 +6,8 @@
 #include <cstddef>
 
 // Opens the printer with full access and deletes it; a printer that does not
-// exist is skipped. 1 when it was deleted.
+// exist is skipped. 1 when it was deleted (recorded in the journal while an
+// installation runs: a printer that cannot be recorded stays).
 int DeletePrinterByName(const char *pszName);
 
 // The spooler's printer-driver folder for an environment ("Windows NT x86",

@@ -16,6 +16,9 @@
     X(OpenPrinterA)                                                                                \
     X(ClosePrinter)                                                                                \
     X(DeletePrinter)                                                                               \
+    X(GetPrinterA)                                                                                 \
+    X(AddPrinterA)                                                                                 \
+    X(EnumPrintersA)                                                                               \
     X(GetPrinterDriverDirectoryA)
 
 struct SpoolerApi {

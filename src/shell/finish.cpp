@@ -7,10 +7,12 @@
 #include <initializer_list>
 
 #include "../common/access_rights.h"
+#include "../common/journal.h"
 #include "../common/profile.h"
 #include "../common/vendor.h"
 #include "../pages/wizardpages.h"
 #include "msgbox.h"
+#include "mainwnd.h"
 #include "settings.h"
 #include "../common/sessionlog.h"
 #include "shortcuts.h"
@@ -21,18 +23,28 @@
 namespace
 {
 
-void WriteProfileEntries(char *pszSection, size_t nSectionCapacity)
+const char UNINSTALL_KEY[] = UNINSTALL_ENTRY_KEY;
+
+// False when an entry could not be written.
+bool WriteProfileEntries(char *pszSection, size_t nSectionCapacity)
 {
     InstallSettingsRecord &s = InstallSettings;
     char szValue[256];
-    WriteProfileStringA("ports", s.szFaxmailPort, "");
-    FormatN(szValue, sizeof szValue, "%s,%s", s.szDriverStem, s.szFaxmailPort);
-    WriteProfileStringA("devices", s.pszPrinterName, szValue);
-    FormatN(szValue, sizeof szValue, "%s,%s,15,45", s.szDriverStem, s.szFaxmailPort);
-    WriteProfileStringA("PrinterPorts", s.pszPrinterName, szValue);
     FormatN(pszSection, nSectionCapacity, "%s,%s", s.pszPrinterName, s.szFaxmailPort);
-    WriteProfileStringA(pszSection, "Paper Size", "1");
-    WriteProfileStringA(pszSection, "Orientation", "1");
+    bool bOk;
+    {
+        // The port's entry is ours unless another printer prints to it.
+        JournalTag port(JOURNAL_TAG_PORT, s.szFaxmailPort);
+        bOk = JournalWriteProfileString("ports", s.szFaxmailPort, "") != FALSE;
+    }
+    // The printer's entries are ours.
+    JournalTag ours(JOURNAL_TAG_OURS);
+    FormatN(szValue, sizeof szValue, "%s,%s", s.szDriverStem, s.szFaxmailPort);
+    bOk = bOk && JournalWriteProfileString("devices", s.pszPrinterName, szValue);
+    FormatN(szValue, sizeof szValue, "%s,%s,15,45", s.szDriverStem, s.szFaxmailPort);
+    bOk = bOk && JournalWriteProfileString("PrinterPorts", s.pszPrinterName, szValue);
+    bOk = bOk && JournalWriteProfileString(pszSection, "Paper Size", "1");
+    return bOk && JournalWriteProfileString(pszSection, "Orientation", "1");
 }
 
 // Windows 9x programs learn of profile changes only from this broadcast. A
@@ -52,17 +64,20 @@ void RestorePreviousCursor()
     SetCursor(InstallSettings.hPrevCursor);
 }
 
-void WriteLastKeys()
+// False when a key could not be written.
+bool WriteLastKeys()
 {
     InstallSettingsRecord &s = InstallSettings;
     const char *pszIni = s.szProgramIni;
-    My_WritePrivateProfileInt("Configure", "SendFaxByInternet", s.bSendFaxByInternet, pszIni);
-    My_WritePrivateProfileInt("Configure", "InstallingTheProgram", 1, pszIni);
-    My_WritePrivateProfileInt("Configure", "WinInteraction", 200, pszIni);
-    My_WritePrivateProfileInt("Configure", "ModuleTuccType", 0, pszIni);
-    My_WritePrivateProfileInt("Configure", "RunAsNtService", s.bRunAsNtService, pszIni);
-    My_WritePrivateProfileInt("Configure", "AutoStart", 1, pszIni);
-    My_WritePrivateProfileULong("Configure", "EmailFileFormat", 1, pszIni);
+    bool bOk =
+        My_WritePrivateProfileInt("Configure", "SendFaxByInternet", s.bSendFaxByInternet, pszIni);
+    bOk = My_WritePrivateProfileInt("Configure", "InstallingTheProgram", 1, pszIni) && bOk;
+    bOk = My_WritePrivateProfileInt("Configure", "WinInteraction", 200, pszIni) && bOk;
+    bOk = My_WritePrivateProfileInt("Configure", "ModuleTuccType", 0, pszIni) && bOk;
+    bOk =
+        My_WritePrivateProfileInt("Configure", "RunAsNtService", s.bRunAsNtService, pszIni) && bOk;
+    bOk = My_WritePrivateProfileInt("Configure", "AutoStart", 1, pszIni) && bOk;
+    return My_WritePrivateProfileULong("Configure", "EmailFileFormat", 1, pszIni) && bOk;
 }
 
 // Size in KB of the files under a folder, for the list of installed programs.
@@ -92,59 +107,80 @@ DWORD FolderSizeKb(const char *pszFolder, int nDepth = 0)
     return dwKb + DWORD((nBytes + 1023) / 1024);
 }
 
-void SetString(HKEY hKey, const char *pszName, const char *pszValue)
-{
-    RegSetValueExA(hKey, pszName, 0, REG_SZ, reinterpret_cast<const BYTE *>(pszValue),
-                   DWORD(strlen(pszValue) + 1));
-}
+// The values of the entry, each recorded with what it replaces.
+struct EntryWriter {
+    HKEY hKey;
+    bool bOk = true;
+    void String(const char *pszName, const char *pszValue)
+    {
+        bOk = bOk && JournalSetValue(hKey, HKEY_CURRENT_USER, 0, UNINSTALL_KEY, pszName, REG_SZ,
+                                     pszValue, DWORD(strlen(pszValue) + 1)) == ERROR_SUCCESS;
+    }
+    void Number(const char *pszName, DWORD dwValue)
+    {
+        bOk = bOk && JournalSetValue(hKey, HKEY_CURRENT_USER, 0, UNINSTALL_KEY, pszName, REG_DWORD,
+                                     &dwValue, sizeof dwValue) == ERROR_SUCCESS;
+    }
+};
 
-void SetNumber(HKEY hKey, const char *pszName, DWORD dwValue)
-{
-    RegSetValueExA(hKey, pszName, 0, REG_DWORD, reinterpret_cast<const BYTE *>(&dwValue),
-                   sizeof dwValue);
-}
-
-void WriteUninstallEntry()
+// False when the entry could not be written: an installation that Windows
+// does not list could not be uninstalled.
+bool WriteUninstallEntry()
 {
     const char *pszDir = InstallSettings.szThisComputersDir;
-    HKEY hKey;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, UNINSTALL_ENTRY_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
-        return;
+    // The entry is ours, whatever made it before.
+    JournalTag ours(JOURNAL_TAG_OURS);
+    EntryWriter entry;
+    LONG lResult = JournalCreateKey(HKEY_CURRENT_USER, 0, UNINSTALL_KEY, true, &entry.hKey);
+    if (lResult != ERROR_SUCCESS) {
+        char szErr[512];
+        FormatErrorText("Error: ", szErr, sizeof szErr, DWORD(lResult));
+        WriteSessionLog(1, 1, "Finishing: the uninstall entry [HKCU\\%s] could not be made\r\n%s",
+                        UNINSTALL_KEY, szErr);
+        return false;
+    }
     char szValue[MAX_PATH + 32];
-    SetString(hKey, "DisplayName", PRODUCT_NAME);
+    entry.String("DisplayName", PRODUCT_NAME);
     FormatN(szValue, sizeof szValue, "\"%s\\%s\" UnInstall", pszDir, INSTALLER_EXE);
-    SetString(hKey, "UninstallString", szValue);
+    entry.String("UninstallString", szValue);
     // What deployment tools run to uninstall without questions.
     StrCatN(szValue, " /Silent", sizeof szValue);
-    SetString(hKey, "QuietUninstallString", szValue);
-    SetString(hKey, "InstallLoaction", pszDir); // the name the fax application reads
-    SetString(hKey, "Publisher", MAKER_NAME);
-    SetString(hKey, "URLInfoAbout", VLM_PRODUCT_URL);
-    SetString(hKey, "URLUpdateInfo", VLM_PRODUCT_URL);
+    entry.String("QuietUninstallString", szValue);
+    entry.String("InstallLoaction", pszDir); // the name the fax application reads
+    entry.String("Publisher", MAKER_NAME);
+    entry.String("URLInfoAbout", VLM_PRODUCT_URL);
+    entry.String("URLUpdateInfo", VLM_PRODUCT_URL);
     // What the list of installed programs shows for a well-made product.
-    SetString(hKey, "DisplayVersion", PRODUCT_VERSION);
+    entry.String("DisplayVersion", PRODUCT_VERSION);
     FormatN(szValue, sizeof szValue, "%s\\%s,0", pszDir, APP_EXE);
-    SetString(hKey, "DisplayIcon", szValue);
-    SetNumber(hKey, "NoModify", 1);
-    SetNumber(hKey, "NoRepair", 1);
-    SetNumber(hKey, "EstimatedSize", FolderSizeKb(pszDir));
-    RegCloseKey(hKey);
+    entry.String("DisplayIcon", szValue);
+    entry.Number("NoModify", 1);
+    entry.Number("NoRepair", 1);
+    entry.Number("EstimatedSize", FolderSizeKb(pszDir));
+    RegCloseKey(entry.hKey);
+    if (!entry.bOk)
+        WriteSessionLog(1, 1, "Finishing: the values of the uninstall entry could not be written");
+    return entry.bOk;
 }
 
-// 1 when the user wants the restart and Windows accepted it.
-int OfferRestart(HWND hMainWnd)
+// Whether the user wants the restart (only NT asks).
+bool RestartWanted(HWND hMainWnd)
 {
     if (InstallSettings.byWinType < 4)
-        return 0;
-    if (ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_YESNO | MB_ICONQUESTION,
-                     "To create the [%s], you must restart this computer, and then start the fax "
-                     "program at least one time.\n\nIf you want to restart this computer now, be "
-                     "sure to close all other programs except this one first.\n\nDo you want to "
-                     "restart this computer now?",
-                     "Quandermill Print to Fax") != IDYES)
-        return 0;
-    return RebootComputer();
+        return false;
+    return ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_YESNO | MB_ICONQUESTION,
+                        "To create the [%s], you must restart this computer, and then start the "
+                        "fax program at least one time.\n\nIf you want to restart this computer "
+                        "now, be sure to close all other programs except this one first.\n\nDo you "
+                        "want to restart this computer now?",
+                        "Quandermill Print to Fax") == IDYES;
+}
+
+// A step the installation cannot go on from: everything is undone.
+void FailFinishing(HWND hMainWnd, const char *pszWhat)
+{
+    WriteSessionLog(1, 1, "Finishing: %s; the installation can not be completed.", pszWhat);
+    AbortInstallation(hMainWnd, EXIT_FAILED, pszWhat);
 }
 
 } // namespace
@@ -174,14 +210,17 @@ int RebootComputer()
 #endif
 }
 
-int FinishInstallation(HWND hMainWnd)
+void FinishInstallation(HWND hMainWnd)
 {
     InstallSettingsRecord &s = InstallSettings;
     InvalidateRect(hMainWnd, nullptr, TRUE);
     UpdateWindow(hMainWnd);
 
     char szPrinterSection[256];
-    WriteProfileEntries(szPrinterSection, sizeof szPrinterSection);
+    if (!WriteProfileEntries(szPrinterSection, sizeof szPrinterSection)) {
+        FailFinishing(hMainWnd, "the printer entries of the Windows profile could not be written");
+        return;
+    }
     if (s.byWinType <= 3)
         NotifyProfileChanges(szPrinterSection);
 
@@ -200,21 +239,31 @@ int FinishInstallation(HWND hMainWnd)
         TakeSendMethodAnswer();
     else
         RunSendMethodQuestion(hMainWnd);
-    WriteLastKeys();
-    if (s.nConfigWriteFailures) {
-        WriteSessionLog(1, 1, "Finishing stopped: %i writes of [%s] failed", s.nConfigWriteFailures,
-                        s.szProgramIni);
-        return 0;
+    if (!WriteLastKeys() || s.nConfigWriteFailures) {
+        if (s.nConfigWriteFailures)
+            WriteSessionLog(1, 1, "Finishing stopped: %i writes of [%s] failed",
+                            s.nConfigWriteFailures, s.szProgramIni);
+        FailFinishing(hMainWnd, "the last configuration keys could not be written");
+        return;
     }
     UpdateAutoStart(1, hMainWnd);
-    WriteUninstallEntry();
+    if (!WriteUninstallEntry()) {
+        FailFinishing(hMainWnd, "the uninstall entry could not be written");
+        return;
+    }
     // The last writes are done: the files replaced meanwhile get their rights.
     ApplyInstallationRights();
     PumpWait(128);
 
-    if (s.bAnswerFile ? RestartByAnswer() : OfferRestart(hMainWnd)) {
+    // Complete once the user has answered: cut off before, it is undone.
+    bool bRestart = s.bAnswerFile ? RestartWantedByAnswer() : RestartWanted(hMainWnd);
+    if (JournalBroken() || (JournalActive() && !JournalCommit())) {
+        FailFinishing(hMainWnd, "its changes could not be recorded");
+        return;
+    }
+    if (bRestart && (s.bAnswerFile ? RestartByAnswer() : RebootComputer())) {
         EndDialog(hMainWnd, IDOK);
-        return 1;
+        return;
     }
     char szApp[MAX_PATH];
     FormatN(szApp, sizeof szApp, "%s\\%s", s.szThisComputersDir, APP_EXE);
@@ -223,5 +272,4 @@ int FinishInstallation(HWND hMainWnd)
     if (s.bAnswerFile && s.nExitCode == EXIT_UNSET)
         s.nExitCode = EXIT_DONE;
     EndDialog(hMainWnd, IDOK);
-    return 1;
 }

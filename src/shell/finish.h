@@ -4,10 +4,9 @@
 
 #include <windows.h>
 
-// Runs after dialog 210 ended with OK and closes the main window: 1. 0,
-// with the window still open, when the last configuration keys could not be
-// written: the installation is not complete, and the caller aborts it.
-int FinishInstallation(HWND hMainWnd);
+// Runs after dialog 210 ended with OK; closes the main window. A step it
+// cannot go on from undoes the installation and says so.
+void FinishInstallation(HWND hMainWnd);
 // Restarts Windows; 1 when Windows accepted the request.
 int RebootComputer();
 // The uninstall relaunch and the uninstall proper live with the uninstall.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "../common/files.h"
+#include "../common/journal.h"
 #include "../common/makepath.h"
 #include "../common/platform.h"
 #include "../common/access_rights.h"
@@ -30,12 +31,34 @@ namespace
 void CreateEmptyIniIfMissing()
 {
     const char *pszIni = InstallSettings.szProgramIni;
-    if (_access(pszIni, 0) == 0)
+    if (_access(pszIni, 0) == 0 || JournalKeepFile(pszIni) != ERROR_SUCCESS)
         return;
     int fd = _open(pszIni, _O_CREAT | _O_TRUNC | _O_BINARY | _O_RDWR, _S_IREAD | _S_IWRITE);
     if (fd >= 0)
         _close(fd);
     _chmod(pszIni, _S_IREAD | _S_IWRITE);
+}
+
+// An installation records every change from its first one on: the copy the
+// first stage handed over to goes on with the first stage's journal. False
+// (said, and the run fails) when nothing can be recorded: then nothing may
+// be changed.
+bool BeginInstallation()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    if (!JournalActive() && !JournalBegin()) {
+        s.nExitCode = EXIT_FAILED;
+        // The installation folder itself cannot be made: its message says so.
+        if (!FolderExists(s.szThisComputersDir) && !MakePath(nullptr, s.szThisComputersDir, true))
+            return false;
+        ShowMessageF(nullptr, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
+                     "%s can not keep the record of its changes in the folder\n%s\n\nNothing has "
+                     "been installed.",
+                     PRODUCT_NAME, s.szSessionsDir);
+        return false;
+    }
+    CreateEmptyIniIfMissing();
+    return true;
 }
 
 // The tester keeps the configuration file of the drive it runs from.
@@ -61,12 +84,13 @@ void PrepareModemTester()
 
 // Unattended runs end with the code their run decided. The user's cancel
 // says so itself (the main window's Cancel); any other end that the run has
-// not named is a failure. Every other run ends with 0, as always.
+// not named is a failure. Every other run ends with 0, as always, unless it
+// undid an installation.
 int ExitCodeOf(INT_PTR nResult)
 {
     const InstallSettingsRecord &s = InstallSettings;
     if (!s.bAnswerFile && !s.bSilent)
-        return 0;
+        return s.bRolledBack ? s.nExitCode : 0;
     if (s.nExitCode != EXIT_UNSET)
         return s.nExitCode;
     return nResult == IDOK ? EXIT_DONE : EXIT_FAILED;
@@ -153,17 +177,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
         LogEnding();
         return ExitCodeOf(IDCANCEL);
     }
-    // A bad answer file must leave everything as it was, the session log
-    // that says why aside.
-    if (!s.bAnswerFile)
-        CreateEmptyIniIfMissing();
+    // Before anything else: an installation that was cut off is undone.
+    JournalStartUp(s.runMode);
 
-    if (s.bAnswerFile) {
-        if (!LoadAnswerFile(s_cmd.szError)) {
-            LogEnding();
-            return ExitCodeOf(IDCANCEL);
-        }
-        CreateEmptyIniIfMissing();
+    if (s.bAnswerFile && !LoadAnswerFile(s_cmd.szError)) {
+        LogEnding();
+        return ExitCodeOf(IDCANCEL);
+    }
+    // Only an installation changes anything; a bad answer file has left
+    // everything as it was, the session log that says why aside.
+    bool bInstalls = s.runMode == RunFirstStage || s.runMode == RunStartInstall;
+    if (bInstalls && !BeginInstallation()) {
+        LogEnding();
+        return ExitCodeOf(IDCANCEL);
     }
     if (s.runMode != RunModemTester) {
         CInstUnInstDlg dlg;
@@ -173,6 +199,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
             FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
             WriteSessionLog(1, 1, "The main window could not be made.\r\n%s", szErr);
             LogEnding();
+        }
+        // Ended without completing nor handing over (the window closed, a
+        // step that ended the process): undone. The wizard's own ends
+        // have rolled back and said so already.
+        int nFailed = JournalEndOfProcess();
+        if (nFailed >= 0 && s.runMode == RunStartInstall) {
+            ShowAbortMessage(nullptr, nFailed);
+            if (s.nExitCode == EXIT_UNSET)
+                s.nExitCode = EXIT_FAILED;
+            s.bRolledBack = true;
         }
         return ExitCodeOf(nResult);
     }

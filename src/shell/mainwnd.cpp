@@ -8,6 +8,7 @@
 
 #include "../../resources/resource.h"
 #include "../common/access_rights.h"
+#include "../common/journal.h"
 #include "../common/makepath.h"
 #include "../common/sessionlog.h"
 #include "../install/filecopy.h"
@@ -38,14 +39,53 @@ void LogCheck(const char *pszFormat, const char *pszPath, DWORD dwError)
     WriteSessionLog(1, 1, "%s", szLine);
 }
 
+// The installer's own copy goes beside the installed one and takes its
+// place only when complete, through the journal like every other file.
+bool CopyInstaller(const char *pszSource, const char *pszTarget)
+{
+    char szNew[MAX_PATH];
+    TempPathFor(pszTarget, TEMP_PAYLOAD, szNew, sizeof szNew);
+    DWORD dwError = ERROR_SUCCESS;
+    HANDLE hNew = CreateNewFile(szNew, GENERIC_WRITE, &dwError);
+    if (hNew == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(hNew);
+    bool bCopied = CopyFileKeepTime(pszSource, szNew, 1) || CopyFileA(pszSource, szNew, FALSE);
+    if (bCopied && ReplaceFileWith(szNew, pszTarget) == ERROR_SUCCESS)
+        return true;
+    DeleteFileA(szNew);
+    return false;
+}
+
 } // namespace
 
 CInstUnInstDlg::CInstUnInstDlg() : CDialog(IDD_MAIN) {}
 
-void ShowAbortMessage(HWND hOwner)
+void ShowAbortMessage(HWND hOwner, int nFailed)
 {
-    ShowMessage(hOwner, "Conditions Prevented Proper Installation.", CAPTION_INSTALL,
-                MB_OK | MB_ICONWARNING);
+    const char ABORT_TEXT[] = "Conditions Prevented Proper Installation.";
+    if (nFailed < 0)
+        ShowMessage(hOwner, ABORT_TEXT, CAPTION_INSTALL, MB_OK | MB_ICONWARNING);
+    else if (nFailed == 0)
+        ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONWARNING,
+                     "%s\n\nThe computer has been put back as it was before the installation "
+                     "began.",
+                     ABORT_TEXT);
+    else
+        ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONWARNING,
+                     "%s\n\n%i changes could not be undone; the session log names them, and the "
+                     "next start of the installer tries again.",
+                     ABORT_TEXT, nFailed);
+}
+
+void AbortInstallation(HWND hMainWnd, int nExitCode, const char *pszWhy)
+{
+    InstallSettingsRecord &s = InstallSettings;
+    int nFailed = JournalRollBack(pszWhy);
+    ShowAbortMessage(s.hMainWnd ? s.hMainWnd : hMainWnd, nFailed);
+    s.nExitCode = nExitCode;
+    s.bRolledBack = true;
+    EndDialog(hMainWnd, IDCANCEL);
 }
 
 BOOL CInstUnInstDlg::OnInitDialog()
@@ -128,15 +168,30 @@ void CInstUnInstDlg::CopyAndRestart()
     GetModuleFileNameA(nullptr, szSource, sizeof szSource);
     FormatN(szTarget, sizeof szTarget, "%s\\%s", s.szThisComputersDir, INSTALLER_EXE);
     // Started from the installation folder itself: the copy is already there.
-    bool bCopied = StrEqualNoCase(szSource, szTarget) || CopyFileKeepTime(szSource, szTarget, 1) ||
-                   CopyFileA(szSource, szTarget, FALSE);
-    if (bCopied && s.bAnswerFile) {
-        RunCopyWithAnswers(m_hWnd, szTarget);
-        EndDialog(m_hWnd, IDOK);
+    bool bCopied = StrEqualNoCase(szSource, szTarget) || CopyInstaller(szSource, szTarget);
+    // The copy goes on with the installation and its journal.
+    if (bCopied && !JournalHandOver()) {
+        EndDialog(m_hWnd, IDCANCEL);
         return;
     }
     if (bCopied) {
-        RunProgram(m_hWnd, szTarget, "StartInstall", s.szThisComputersDir, SW_SHOWNORMAL);
+        // This process waits for its copy: the copy cannot delete the program
+        // file it runs from when it undoes the installation, and a copy that
+        // was stopped leaves an installation to undo.
+        DWORD dwExitCode = 0;
+        if (s.bAnswerFile) {
+            RunCopyWithAnswers(m_hWnd, szTarget);
+        } else if (RunProgramAndWait(m_hWnd, szTarget, "StartInstall", s.szThisComputersDir,
+                                     SW_SHOWNORMAL, nullptr, &dwExitCode) &&
+                   (dwExitCode == DWORD(EXIT_FAILED) || dwExitCode == DWORD(EXIT_CANCELLED))) {
+            // The copy undid the installation: this run ends as the copy's.
+            s.nExitCode = int(dwExitCode);
+            s.bRolledBack = true;
+        }
+        if (JournalStartUp(RunFirstStage) == JOURNAL_RECOVERED) {
+            s.nExitCode = EXIT_FAILED;
+            s.bRolledBack = true;
+        }
         EndDialog(m_hWnd, IDOK);
         return;
     }
@@ -193,17 +248,22 @@ void CInstUnInstDlg::RunWizard()
 {
     InstallSettingsRecord &s = InstallSettings;
     WizardStep step = WizStart;
+    bool bRunFailed = false;
     for (;;) {
         // The window was closed during a pause or a page: no further page.
         if (m_bEnded)
             return;
-        if (step == WizFinish && FinishInstallation(m_hWnd))
+        if (step == WizFinish) {
+            FinishInstallation(m_hWnd);
             return;
-        if (step == WizFinish)
-            step = WizAbort;
+        }
         if (step == WizAbort) {
-            ShowAbortMessage(s.hMainWnd);
-            EndDialog(m_hWnd, IDCANCEL);
+            // A page's Exit is the user's cancel; the install run ends
+            // with Cancel only at a fatal step.
+            if (bRunFailed)
+                AbortInstallation(m_hWnd, EXIT_FAILED, "the install run failed");
+            else
+                AbortInstallation(m_hWnd, EXIT_CANCELLED, "the user cancelled the installation");
             return;
         }
         s.bWentBack = 0;
@@ -214,6 +274,9 @@ void CInstUnInstDlg::RunWizard()
             // where it costs the user nothing; later calls know the answer.
             DWORD dwStart = GetTickCount();
             if (!CheckPayload(m_hWnd)) {
+                // Its message has said all: the empty configuration file
+                // made at the start goes without another word.
+                JournalRollBack("the program is damaged");
                 EndDialog(m_hWnd, IDCANCEL);
                 return;
             }
@@ -243,6 +306,7 @@ void CInstUnInstDlg::RunWizard()
             InvalidateRect(m_hWnd, nullptr, TRUE);
             UpdateWindow(m_hWnd);
             nResult = RunInstallDialog(m_hWnd);
+            bRunFailed = nResult != IDOK;
             break;
         default:
             break;
@@ -268,9 +332,7 @@ void CInstUnInstDlg::RunFromAnswers()
     // Closed meanwhile (OnCancel has set the exit code), or finished.
     if (m_bEnded || nResult == 1)
         return;
-    ShowAbortMessage(s.hMainWnd);
-    s.nExitCode = EXIT_FAILED;
-    EndDialog(m_hWnd, IDCANCEL);
+    AbortInstallation(s.hMainWnd, EXIT_FAILED, "a step of the unattended installation failed");
 }
 
 void CInstUnInstDlg::DrawProduct(HDC hdc)

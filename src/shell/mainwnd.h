@@ -37,5 +37,10 @@ class CInstUnInstDlg : public CDialog
 // configuration file: logged, repaired where possible, never shown.
 void CheckInstallFolder();
 
-// "Conditions Prevented Proper Installation."
-void ShowAbortMessage(HWND hOwner);
+// "Conditions Prevented Proper Installation.", and how the rollback went
+// (nFailed as JournalRollBack returns it: -1 when nothing was undone).
+void ShowAbortMessage(HWND hOwner, int nFailed);
+// The installation ends without completing: its changes are undone, the
+// abort message says so, the run ends with nExitCode (EXIT_FAILED, or
+// EXIT_CANCELLED for the user's cancel) and the main window closes.
+void AbortInstallation(HWND hMainWnd, int nExitCode, const char *pszWhy);

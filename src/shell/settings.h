@@ -125,6 +125,9 @@ struct InstallSettingsRecord {
     // Writes of the configuration file szProgramIni that failed in this run:
     // the installation is not complete without its keys.
     int nConfigWriteFailures = 0;
+    // An installation was undone and said so: an interactive run, too, ends
+    // with nExitCode (failed, or cancelled by the user).
+    bool bRolledBack = false;
 };
 
 extern InstallSettingsRecord InstallSettings;

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "../common/access_rights.h"
+#include "../common/journal.h"
 #include "../common/makepath.h"
 #include "../common/shellopen.h"
 #include "../common/strutil.h"
@@ -143,7 +144,9 @@ bool SaveLink(const char *pszLinkPath, const char *pszTarget, const char *pszArg
                   SUCCEEDED(pFile->Save(wszTmp, TRUE));
     pFile->Release();
     pLink->Release();
-    bool bMoved = bSaved && MoveFileA(szTmp, pszLinkPath);
+    // The journal learns of the link before it is moved into place.
+    bool bMoved = bSaved && JournalKeepFile(pszLinkPath) == ERROR_SUCCESS &&
+                  MoveFileA(szTmp, pszLinkPath);
     if (bFolder) {
         DeleteFileA(szTmp);
         RemoveDirectoryA(szFolder);
@@ -184,12 +187,15 @@ int CreateShortcut(HWND hOwner, int nFolder, const char *pszTarget, const char *
         return 0;
     char szPath[MAX_PATH];
     if (bFolderMode) {
+        // A group someone has put a folder into stays after an uninstall.
         FormatN(szPath, sizeof szPath, "%s\\%s", szFolder, pszName);
-        CreateDirectoryA(szPath, nullptr);
+        JournalCreateFolder(szPath);
         if (bOpen)
             ShellOpen(hOwner, szPath, "", szPath, SW_SHOWNORMAL);
         return FolderExists(szPath) ? 1 : 0;
     }
+    // Links are ours: an uninstall removes them.
+    JournalTag ours(JOURNAL_TAG_OURS);
     LinkFolder(hOwner, nFolder, szFolder, sizeof szFolder);
     FormatN(szPath, sizeof szPath, "%s\\%s", szFolder, pszName);
     char szLower[MAX_PATH];
@@ -209,10 +215,11 @@ int RemoveShortcut(HWND hOwner, int nFolder, const char *pszName, bool bGroup)
     FindSpecialFolder(hOwner, nFolder, szFolder, sizeof szFolder);
     if (!FolderExists(szFolder))
         return 0;
+    JournalTag ours(JOURNAL_TAG_OURS);
     if (!bGroup) {
         LinkFolder(hOwner, nFolder, szFolder, sizeof szFolder);
         FormatN(szPath, sizeof szPath, "%s\\%s.lnk", szFolder, pszName);
-        return DeleteFileA(szPath) ? 1 : 0;
+        return FileExists(szPath) && JournalDeleteFile(szPath) == ERROR_SUCCESS ? 1 : 0;
     }
     // Only the group's files go; a sub-folder someone put there keeps it.
     char szGroup[MAX_PATH], szPattern[MAX_PATH];
@@ -226,11 +233,11 @@ int RemoveShortcut(HWND hOwner, int nFolder, const char *pszName, bool bGroup)
                 continue;
             if (FormatN(szPath, sizeof szPath, "%s\\%s", szGroup, fd.cFileName) >= 0 &&
                 !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA(szPath);
+                JournalDeleteFile(szPath);
         } while (FindNextFileA(hFind, &fd));
         FindClose(hFind);
     }
-    return RemoveDirectoryA(szGroup) ? 1 : 0;
+    return FolderExists(szGroup) && JournalRemoveFolder(szGroup) == ERROR_SUCCESS ? 1 : 0;
 }
 
 int UpdateAutoStart(int nValue, HWND hOwner)

@@ -156,6 +156,7 @@ unsigned TakePlatformAnswer()
 unsigned SearchForModem(int *pnIndex)
 {
     char szFound[256];
+    RecordModemLog();
     s_tester.SetFoundModemBuffer(szFound, sizeof szFound);
     if (s_tester.DoModal(InstallSettings.hMainWnd) == -1) {
         LogAnswer("Modem=Search: the modem tester window could not be made; no modem");
@@ -339,7 +340,7 @@ void TakeSendMethodAnswer()
               s.bSendFaxByInternet);
 }
 
-int RestartByAnswer()
+bool RestartWantedByAnswer()
 {
     InstallSettingsRecord &s = InstallSettings;
     int nPolicy = s.answers.nRestart;
@@ -352,8 +353,15 @@ int RestartByAnswer()
                   bNeeded ? "; Windows must restart before the print-to-fax printer can be made"
                           : " is needed on this platform",
                   s.nExitCode);
-        return 0;
+        return false;
     }
+    return true;
+}
+
+int RestartByAnswer()
+{
+    InstallSettingsRecord &s = InstallSettings;
+    const char *pszPolicy = RestartPolicyName(s.answers.nRestart);
     LogAnswer("Restart=%s: restarting Windows", pszPolicy);
     if (RebootComputer() == 1) {
         s.nExitCode = EXIT_DONE;

@@ -21,5 +21,8 @@ int InstallFromAnswers(HWND hMainWnd, const bool *pbEnded);
 // Finishing: the send method the answer file names.
 void TakeSendMethodAnswer();
 // Finishing: the restart policy instead of the restart question; sets the
-// exit code. 1 when Windows accepted a restart.
+// exit code. True when the policy restarts Windows here.
+bool RestartWantedByAnswer();
+// Then, the installation complete, the restart itself: 1 when Windows
+// accepted it.
 int RestartByAnswer();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "../common/access_rights.h"
+#include "../common/journal.h"
 #include "../common/makepath.h"
 #include "../common/platform_table.h"
 #include "../common/sessionlog.h"
@@ -71,6 +72,18 @@ void HandBackToCaller()
                         "Quiet uninstall: [%s] could not be removed after the first process "
                         "ended",
                         s.szThisComputersDir);
+}
+
+// Windows lists the product no longer.
+void RemoveUninstallEntry()
+{
+    LONG lResult = RegDeleteKeyA(HKEY_CURRENT_USER, UNINSTALL_ENTRY_KEY);
+    if (lResult != ERROR_SUCCESS && lResult != ERROR_FILE_NOT_FOUND) {
+        char szErr[512];
+        FormatErrorText("Error: ", szErr, sizeof szErr, DWORD(lResult));
+        WriteSessionLog(1, 1, "UnInstall: the uninstall entry [HKCU\\%s] remains\r\n%s",
+                        UNINSTALL_ENTRY_KEY, szErr);
+    }
 }
 
 // The uninstaller's copy runs with administrator rights: where Windows has
@@ -190,6 +203,9 @@ void RunUninstall(HWND hMainWnd)
         return;
     }
     PumpWait(1000);
+    // What the installations made is read before their folder goes; one
+    // made by an earlier version has no journal.
+    bool bJournal = JournalLoadInstalled();
     CUninstallDlg dlg;
     if (dlg.DoModal(hMainWnd) != IDOK) {
         s.nExitCode = EXIT_FAILED;
@@ -201,6 +217,11 @@ void RunUninstall(HWND hMainWnd)
         DeletePrinterByName(s.pszPrinterName);
     if (s.byWinType >= WinNT3 && s.byWinType < WinVista && s.nWinBits == 32)
         DeletePrinterByName("Quandermill Vista Fax");
+    // Then the printer's driver, its port, their profile entries and what
+    // else the installations made outside the folder, by their journal.
+    if (bJournal)
+        JournalUninstall();
+    RemoveUninstallEntry();
     RemoveAllShortcuts(hMainWnd, 64);
     SetCursor(hPrevious);
     if (dlg.TreeDeleted()) {

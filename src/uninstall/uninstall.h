@@ -4,10 +4,15 @@
 
 #include <windows.h>
 
+#include "../common/product.h"
+
 // The quiet uninstall's second process posts its exit code (wParam) to the
 // first one's main window, which ends with it; the second process removes
 // the first one's program file once it has ended.
 constexpr UINT WM_UNINSTALL_RESULT = WM_APP + 2;
+
+// The entry of the list of installed programs, under HKEY_CURRENT_USER.
+#define UNINSTALL_ENTRY_KEY "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" PRODUCT_NAME
 
 void RelaunchUninstall(HWND hMainWnd);
 void RunUninstall(HWND hMainWnd);

@@ -5,6 +5,7 @@ add_library(winebench STATIC ${CMAKE_SOURCE_DIR}/tests/wine/lib/windriver.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/bench.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/installdriver.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/installcheck.cpp
+                             ${CMAKE_SOURCE_DIR}/tests/wine/lib/snapshot.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/modemctl.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/formserver.cpp
                              ${CMAKE_SOURCE_DIR}/tests/wine/lib/unixside.cpp)

@@ -35,22 +35,20 @@ class Cycle : public ::testing::Test
 
 TEST_F(Cycle, InstallThenUninstallFromTheEntry)
 {
-    SetWindowsVersion("vlminst.exe", "winxp");
-    Process first = StartProcess(InstallerPath(), "", "C:\\");
-    EXPECT_EQ(first.WaitExit(), 0u);
-
-    // The copy in the installation folder runs the wizard.
-    HWND hPage = WaitForDialogWithItem(0, PAGE, I01_SINGLE, 30000);
-    DWORD dwPid = 0;
-    GetWindowThreadProcessId(hPage, &dwPid);
-    PostClick(hPage, I01_SINGLE);
-    hPage = WaitForDialogWithItem(dwPid, PAGE, I04_FAX_ID, 30000);
+    // The copy in the installation folder runs the wizard; the first stage
+    // waits for it.
+    FirstStage stage = StartFirstStageToPage("winxp", I01_SINGLE);
+    Process &first = stage.first;
+    DWORD dwPid = stage.dwCopyPid;
+    PostClick(stage.hPage, I01_SINGLE);
+    HWND hPage = WaitForDialogWithItem(dwPid, PAGE, I04_FAX_ID, 30000);
     SetItemText(hPage, I04_NAME, "Cycle Test");
     SetItemText(hPage, I04_FAX_ID, "5550100");
     PostClick(hPage, I04_NEXT);
     // The modem search and the install run: a bound only for a run that never ends.
     std::string question = AnswerMessageBox(dwPid, "Velmora", IDNO, 600000);
     EXPECT_EQ(question.substr(0, 41), "To create the [Quandermill Print to Fax],");
+    EXPECT_EQ(first.WaitExit(60000), 0u);
 
     ExpectInstalled("Cycle Test", "5550100");
 

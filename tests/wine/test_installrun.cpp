@@ -630,7 +630,8 @@ TEST_F(DamagedDownload, CutFileIsRefusedBeforeItRuns)
 }
 
 // A copy damaged in the installation folder: refused before page 204, so
-// the wizard and the install run never start.
+// the wizard and the install run never start, and the empty configuration
+// file the copy made at its start goes again.
 TEST_F(DamagedDownload, DamagedCopyStopsBeforeTheFirstPage)
 {
     std::string exe = DamagedInstaller(INSTALL_DIR, false);
@@ -640,7 +641,7 @@ TEST_F(DamagedDownload, DamagedCopyStopsBeforeTheFirstPage)
     EXPECT_EQ(p.WaitExit(), 0u);
     for (int nId = PAYLOAD_FIRST_ID; nId <= PAYLOAD_LAST_ID; nId++)
         EXPECT_FALSE(FileExists(INSTALL_DIR + "\\" + FindPayload(nId)->pszFileName));
-    EXPECT_EQ(ReadFileBytes(INSTALL_INI), "");
+    EXPECT_FALSE(FileExists(INSTALL_INI));
     EXPECT_NE(ReadFileBytes(INSTALL_DIR + "\\sessions\\main_log.txt")
                   .find("CheckPayload: the payload of [" + exe + "] is damaged"),
               std::string::npos);

@@ -230,12 +230,11 @@ TEST_F(PrinterDriver, Win98EditsMsprintInf)
     }
 }
 
-// The printer INF file is replaced by its edited copy only in one piece:
-// read-only, held by another program, or its new copy held by a scanner, it
-// stays as it was (byte for byte where nothing else may write it), the
-// failure is reported as the platform's procedure reports it, and no
-// temporary copy is left. The configuration writer still makes a read-only
-// file writable for the model lines.
+// The printer INF edit is one unit, all its rewrites or none: read-only,
+// held by another program, or its leftover copy held by a scanner, the INF
+// file stays as it was (byte for byte, its protection too), the failure is
+// reported as the platform's procedure reports it, and the run ends: the
+// driver is not installed (the installation's rollback undoes the rest).
 TEST_F(PrinterDriver, InfReplacementFailuresKeepTheOldFile)
 {
     const std::string modify4 =
@@ -243,8 +242,8 @@ TEST_F(PrinterDriver, InfReplacementFailuresKeepTheOldFile)
         "\\inf\\MSPRINT.INF\n\n As a result, Velmora can't put the needed lines in it to allow "
         "you the create the [Quandermill Print to Fax].\n\nPlease unlock it and reinstall Velmora, "
         "or contact Quandermill.\n\nMessage 4";
-    std::string modify3 = modify4;
-    modify3.back() = '3';
+    std::string modify1 = modify4;
+    modify1.back() = '1';
     auto locked = [](const char *pszName) {
         return std::string(pszName) +
                "\n\nis locked or Read-Only. As a result, Velmora can't put the needed lines in it "
@@ -256,14 +255,14 @@ TEST_F(PrinterDriver, InfReplacementFailuresKeepTheOldFile)
         const char *pszVersion, *pszInf;
         Fault fault;
         std::vector<std::string> boxes;
-        bool bUntouched; // else only the model lines were added, not the maker
     } cases[] = {
-        {"win98", "inf\\MSPRINT.INF", ReadOnly, {modify4}, false},
-        {"win98", "inf\\MSPRINT.INF", Held, {modify4, modify3}, true},
-        {"win98", "inf\\MSPRINT.INF", NewCopyHeld, {modify4}, false},
-        {"nt40", "inf\\NTPRINT.INF", ReadOnly, {}, false},
-        {"nt40", "inf\\NTPRINT.INF", Held, {locked("NTPRINT.INF")}, true},
-        {"nt351", "system32\\PRINTER.INF", Held, {locked("PRINTER.INF")}, true},
+        {"win98", "inf\\MSPRINT.INF", ReadOnly, {modify4}},
+        {"win98", "inf\\MSPRINT.INF", Held, {modify4}},
+        {"win98", "inf\\MSPRINT.INF", NewCopyHeld, {modify1}},
+        {"nt40", "inf\\NTPRINT.INF", ReadOnly, {locked("NTPRINT.INF")}},
+        {"nt40", "inf\\NTPRINT.INF", Held, {locked("NTPRINT.INF")}},
+        {"nt351", "system32\\PRINTER.INF", ReadOnly, {locked("PRINTER.INF")}},
+        {"nt351", "system32\\PRINTER.INF", Held, {locked("PRINTER.INF")}},
     };
     const std::string original = "[Manufacturer]\r\n\"Epson\"\r\n";
     for (const Case &c : cases) {
@@ -285,17 +284,15 @@ TEST_F(PrinterDriver, InfReplacementFailuresKeepTheOldFile)
         }
         RunResult r = RunInstall(c.pszVersion, Bits32Args());
         held.reset();
-        EXPECT_EQ(r.dwExit, 1u);
+        EXPECT_EQ(r.dwExit, 2u);
         EXPECT_EQ(r.boxes, c.boxes);
-        std::string text = ReadFileBytes(inf);
-        if (c.bUntouched) {
-            EXPECT_EQ(text, original);
-        } else {
-            EXPECT_EQ(text.find(original + "\r\n[Quandermill]\r\n\"Quandermill"), 0u) << text;
-        }
+        EXPECT_EQ(ReadFileBytes(inf), original);
+        EXPECT_EQ(GetFileAttributesA(inf.c_str()) & FILE_ATTRIBUTE_READONLY,
+                  c.fault == ReadOnly ? DWORD(FILE_ATTRIBUTE_READONLY) : 0u);
         if (c.fault != NewCopyHeld) {
             EXPECT_FALSE(FileExists(copy));
         }
+        EXPECT_FALSE(FileExists(INSTALL_DIR + "\\vlmr.exe")); // the run ended at step 1
         SetFileAttributesA(inf.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
 }
@@ -348,7 +345,7 @@ TEST_F(PrinterDriver, SilentSpoolerWritesNoDriverFile)
 
 // Vista and later: the first driver file failing asks about permissions;
 // Retry asks again, Ignore goes on, Abort stops the variant before the port
-// and the keys.
+// and the keys, and with it the run.
 TEST_F(PrinterDriver, PermissionsQuestionOnVista)
 {
     const std::string blocked = DriverDir("Windows x64") + "\\printfax.inf";

@@ -157,16 +157,38 @@ TEST_F(Profile, RefusedCopyBackIsTriedFiveTimes)
     EXPECT_EQ(CountOf(log, "CopyFile try"), 5);
 }
 
+// A full disk (the bench's 1 MiB drive N:) refuses the temporary copy's
+// lines: the file is never replaced by the cut copy, and nothing is left.
 TEST_F(Profile, FailedLineWriteNeverReplacesTheFile)
 {
-    // The bench makes M:\full\vlmr.TMP a device that refuses every write.
-    const std::string ini = "M:\\full\\vlmr.ini";
+    if (SmallDrive().empty())
+        GTEST_SKIP() << "no small drive N: (mounting a tmpfs needs root)";
+    const std::string ini = "N:\\vlmtest_vlmr.ini";
     WriteFileBytes(ini, "[S]\r\nK=1\r\nL=2\r\n");
-    EXPECT_EQ(My_WritePrivateProfileString("S", "K", "2", ini.c_str()), 0);
+    FillDrive(SmallDrive(), 0);
+    int nResult =
+        My_WritePrivateProfileString("S", "K", std::string(20000, 'v').c_str(), ini.c_str());
+    DeleteFileA("N:\\filler.bin");
+    EXPECT_EQ(nResult, 0);
     EXPECT_EQ(ReadFileBytes(ini), "[S]\r\nK=1\r\nL=2\r\n");
+    EXPECT_FALSE(FileExists("N:\\vlmtest_vlmr.TMP"));
     std::string log = TestLogText();
-    EXPECT_NE(log.find("fputs[1](M:\\full\\vlmr.TMP)==EOF."), std::string::npos) << log;
+    EXPECT_NE(log.find("fputs[1](N:\\vlmtest_vlmr.TMP)==EOF."), std::string::npos) << log;
     EXPECT_EQ(log.find("CopyFile try"), std::string::npos);
+    DeleteFileA(ini.c_str());
+}
+
+// A temporary file left by someone is never written through or appended
+// to: it is removed and the copy made new.
+TEST_F(Profile, LeftoverTemporaryFileIsNotReused)
+{
+    WriteFileBytes(INI, "[S]\r\nK=1\r\n");
+    const std::string tmp = ROOT + "\\vlmr.TMP";
+    WriteFileBytes(tmp, std::string(5000, 'x'));
+    SetFileAttributesA(tmp.c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_EQ(My_WritePrivateProfileString("S", "K", "2", INI.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(INI), "[S]\r\nK=2\r\n");
+    EXPECT_FALSE(FileExists(tmp));
 }
 
 namespace

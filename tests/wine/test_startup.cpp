@@ -48,10 +48,14 @@ Process StartSampleApp(const std::string &folder)
     throw DriverError("the sample application did not publish its window");
 }
 
+// Closing the installation cancels it: what it did is undone, and said so.
 void CloseMainWindow(Process &p, HWND hWnd)
 {
     PostMessageA(hWnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(p.WaitExit(), 0u);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
+              "Conditions Prevented Proper Installation.\n\nThe computer has been put back as it "
+              "was before the installation began.");
+    EXPECT_EQ(p.WaitExit(), 1602u);
 }
 
 } // namespace
@@ -63,15 +67,16 @@ TEST_F(Startup, RunModeByCommandLine)
         bool bWaitsFirst;
         bool bHandsOver; // the first stage starts its copy in the installation folder
         const char *pszBoxCaption, *pszBoxText; // a question answered No or a message
+        DWORD dwExit; // an undone installation: failed (cut off) or cancelled
     } cases[] = {
-        {"", nullptr, false, true, nullptr, nullptr},
-        {"StartInstall now", nullptr, false, true, nullptr, nullptr},
+        {"", nullptr, false, true, nullptr, nullptr, 1603},
+        {"StartInstall now", nullptr, false, true, nullptr, nullptr, 1603},
         {"UnInstall", nullptr, false, false, "Velmora Installation",
-         "Source File:\nC:\\velmora\\vlminst.exe\nis missing!"},
+         "Source File:\nC:\\velmora\\vlminst.exe\nis missing!", 0},
         {"UNINSTALL2", "Velmora UnInstalling", false, false, "Velmora",
-         "Do you really want to UnInstall Velmora?"},
-        {"StartInstall", "Velmora Installation", true, false, nullptr, nullptr},
-        {"startinstall", "Velmora Installation", true, false, nullptr, nullptr},
+         "Do you really want to UnInstall Velmora?", 0},
+        {"StartInstall", "Velmora Installation", true, false, nullptr, nullptr, 1602},
+        {"startinstall", "Velmora Installation", true, false, nullptr, nullptr, 1602},
     };
     // From the start to the main window: with and without the first wait.
     DWORD dwWaiting = MAXDWORD, dwNotWaiting = 0;
@@ -100,12 +105,21 @@ TEST_F(Startup, RunModeByCommandLine)
             EXPECT_EQ(AnswerMessageBox(p.Pid(), c.pszBoxCaption, c.pszTitle ? IDNO : IDOK),
                       c.pszBoxText);
         } else if (hWnd) {
+            // Closing the installation cancels it: what it did is undone.
             PostMessageA(hWnd, WM_CLOSE, 0, 0);
+            EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
+                      "Conditions Prevented Proper Installation.\n\nThe computer has been put "
+                      "back as it was before the installation began.");
         }
-        EXPECT_EQ(p.WaitExit(), 0u);
+        // The first stage waits for its copy: stopped, the copy's
+        // installation is undone by the first stage.
         if (c.bHandsOver) {
             EXPECT_TRUE(EndStartedInstaller());
+            EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
+                      "The last installation of Velmora was cut off before it could finish.\n\nThe "
+                      "computer has been put back as it was before that installation began.");
         }
+        EXPECT_EQ(p.WaitExit(), c.dwExit);
     }
     ExpectLongerBy(dwWaiting, dwNotWaiting, 1128);
 }
@@ -114,10 +128,17 @@ TEST_F(Startup, PathsLogAndConfigurationFile)
 {
     SetWindowsVersion("vlminst.exe", "winxp");
     Process p = StartInstaller("");
-    ASSERT_EQ(p.WaitExit(), 0u);
-    ASSERT_TRUE(EndStartedInstaller());
+    // The copy the first stage started runs the wizard.
+    HWND hCopy = WaitForDialog(0, "Velmora Installation");
     ASSERT_TRUE(FileExists(INI));
     EXPECT_EQ(ReadFileBytes(INI), "");
+    // Stopped, the installation is undone: the file it made goes.
+    EndProcessOfWindow(hCopy);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
+              "The last installation of Velmora was cut off before it could finish.\n\nThe "
+              "computer has been put back as it was before that installation began.");
+    ASSERT_EQ(p.WaitExit(), 1603u);
+    // The first stage has ended too: its "ending" line is there.
     std::string log = ReadFileBytes(LOG);
     EXPECT_EQ(log.find("Velmora version 14.10.01\r\n"), 0u);
     std::smatch m;
@@ -133,15 +154,23 @@ TEST_F(Startup, PathsLogAndConfigurationFile)
         << log;
     // The very first entry creates the log before detection: empty platform line.
     EXPECT_NE(log.find("\r\n\r\nSession Log File: " + LOG), std::string::npos);
+    EXPECT_FALSE(FileExists(INI));
 
-    // A second start leaves an existing configuration file as it is.
+    // Another installation leaves an existing configuration file as it is.
+    ResetState();
+    MakeFolders(DIR);
     WriteFileBytes(INI, "[Configure]\r\nKeep=1\r\n");
     Process again = StartInstaller("");
-    ASSERT_EQ(again.WaitExit(), 0u);
-    ASSERT_TRUE(EndStartedInstaller());
+    hCopy = WaitForDialog(0, "Velmora Installation");
     EXPECT_EQ(ReadFileBytes(INI), "[Configure]\r\nKeep=1\r\n");
-    // Each first stage and each copy it started.
-    EXPECT_EQ(CountOf(ReadFileBytes(LOG), "starting"), 4);
+    EndProcessOfWindow(hCopy);
+    EXPECT_EQ(AnswerMessageBox(again.Pid(), "Velmora Installation", IDOK),
+              "The last installation of Velmora was cut off before it could finish.\n\nThe "
+              "computer has been put back as it was before that installation began.");
+    ASSERT_EQ(again.WaitExit(), 1603u);
+    EXPECT_EQ(ReadFileBytes(INI), "[Configure]\r\nKeep=1\r\n");
+    // The first stage and the copy it started.
+    EXPECT_EQ(CountOf(ReadFileBytes(LOG), "starting"), 2);
 }
 
 TEST_F(Startup, NoRunningApplicationMeansNoMessage)

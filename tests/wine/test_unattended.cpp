@@ -796,7 +796,8 @@ TEST_F(Unattended, BadAnswerFileShownWithoutSilent)
 }
 
 // Closing the main window of a run that shows its windows cancels it: the
-// search that runs then finishes, the install run never starts, exit 1602.
+// search that runs then finishes, the install run never starts, what the
+// pages did is undone and said so, exit 1602.
 TEST_F(Unattended, ClosedWindowCancels)
 {
     std::string answers = WriteAnswers("search.ini", "[Install]\r\nInstallType=Multiple\r\n"
@@ -808,10 +809,13 @@ TEST_F(Unattended, ClosedWindowCancels)
     HWND hMain = FindDialogAnyState(0, "Velmora Installation");
     ASSERT_NE(hMain, nullptr);
     PostMessageA(hMain, WM_CLOSE, 0, 0);
+    EXPECT_EQ(AnswerMessageBox(0, "Velmora Installation", IDOK, NO_LIMIT),
+              "Conditions Prevented Proper Installation.\n\nThe computer has been put back as "
+              "it was before the installation began.");
     EXPECT_EQ(first.WaitExit(NO_LIMIT), 1602u);
     WaitUntilNoneRuns("vlminst.exe");
     EXPECT_FALSE(FileExists(DIR + "\\vlmr.exe"));
-    EXPECT_EQ(IniText(INI, "Configure", "FaxFromName"), "Closer"); // the pages before stay
+    EXPECT_FALSE(FileExists(INI));
 }
 
 // Only a command line that starts with "/Answers=" runs from an answer
@@ -826,9 +830,13 @@ TEST_F(Unattended, ResemblingSwitchRunsTheFirstStage)
         SCOPED_TRACE(args);
         ResetState();
         Process first = StartFirstStage(args);
-        EXPECT_EQ(first.WaitExit(NO_LIMIT), 0u);
-        // The copy in the installation folder opens the wizard's window.
+        // The copy in the installation folder opens the wizard's window; the
+        // first stage waits for it, and undoes what it began once it is stopped.
         EXPECT_TRUE(EndStartedInstaller(NO_LIMIT));
+        EXPECT_EQ(AnswerMessageBox(first.Pid(), "Velmora Installation", IDOK, NO_LIMIT),
+                  "The last installation of Velmora was cut off before it could finish.\n\nThe "
+                  "computer has been put back as it was before that installation began.");
+        EXPECT_EQ(first.WaitExit(NO_LIMIT), 1603u);
         WaitUntilNoneRuns("vlminst.exe");
         EXPECT_EQ(Log().find("Answer file"), std::string::npos);
     }

@@ -187,6 +187,9 @@ TEST_F(Uninstall, FinishRemovesServiceFolderAndShortcuts)
         desktop = std::string(sz) + "\\Velmora.lnk";
     }
     WriteFileBytes(desktop, "link");
+    // The entry an earlier version, which kept no journal, wrote.
+    const std::string entry = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora";
+    WriteRegString(HKEY_CURRENT_USER, entry, "DisplayName", "Velmora");
     Process p = StartProcess(DIR + "\\vlminst.exe", "UnInstall", "C:\\");
     EXPECT_EQ(AnswerMessageBox(0, "Velmora", IDYES), ASK);
     HWND hDlg = WaitForDialog(0, "Velmora UnInstall");
@@ -196,6 +199,8 @@ TEST_F(Uninstall, FinishRemovesServiceFolderAndShortcuts)
     EXPECT_FALSE(FolderExists(DIR));
     EXPECT_FALSE(ServiceExists());
     EXPECT_FALSE(FileExists(desktop));
+    std::string name;
+    EXPECT_FALSE(ReadRegString(HKEY_CURRENT_USER, entry, "DisplayName", &name));
 }
 
 // A file in use deep in the installation folder stops the removal of the

@@ -30,7 +30,9 @@ const std::string INI = DIR + "\\vlmr.ini";
 const std::string LOG = DIR + "\\sessions\\main_log.txt";
 const std::string PAGE = "Velmora Installation 14.10.01";
 const std::string BOX = "Velmora Installation";
-const char ABORT[] = "Conditions Prevented Proper Installation.";
+// Every abort undoes what the installation had done, and says so.
+const char ABORT[] = "Conditions Prevented Proper Installation.\n\nThe computer has been put back "
+                     "as it was before the installation began.";
 // The modem search and the install run, emulated on a machine that others
 // share: a bound that only catches a run that never ends.
 const DWORD RUN_WAIT_MS = 600000;
@@ -74,10 +76,11 @@ bool NoMessageBox(const Process &p, DWORD dwMs = 300)
     return true;
 }
 
+// The user's cancel: undone, said so, and the run ends as cancelled.
 void ExpectAbort(Process &p)
 {
     EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK), ABORT);
-    EXPECT_EQ(p.WaitExit(), 0u);
+    EXPECT_EQ(p.WaitExit(), 1602u);
 }
 
 // Closes the fax application the installation started, through its contract.
@@ -159,7 +162,6 @@ FILETIME WriteTime(const std::string &path)
 TEST_F(Wizard, FirstStageCopiesItselfAndRestarts)
 {
     Process p = StartProcess(InstallerPath(), "", "C:\\");
-    EXPECT_EQ(p.WaitExit(), 0u);
     HWND hMain = WaitForDialog(0, "Velmora Installation");
     std::string target = DIR + "\\vlminst.exe";
     ASSERT_TRUE(FileExists(target));
@@ -168,7 +170,14 @@ TEST_F(Wizard, FirstStageCopiesItselfAndRestarts)
     EXPECT_EQ(ftCopy.dwLowDateTime, ftSource.dwLowDateTime);
     EXPECT_EQ(ftCopy.dwHighDateTime, ftSource.dwHighDateTime);
     EXPECT_EQ(ProcessImage(hMain), target);
+    // The first stage waits for its copy; stopped, the copy's installation
+    // is undone by the first stage, its own copy included.
     EndProcessOfWindow(hMain);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
+              "The last installation of Velmora was cut off before it could finish.\n\nThe "
+              "computer has been put back as it was before that installation began.");
+    EXPECT_EQ(p.WaitExit(), 1603u);
+    EXPECT_FALSE(FileExists(target));
 }
 
 TEST_F(Wizard, FirstStageEndsWhenTheFolderCannotBeMade)

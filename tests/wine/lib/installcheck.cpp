@@ -3,6 +3,7 @@
 
 #include "bench.h"
 #include "installdriver.h"
+#include "windriver.h"
 #include "shell/shortcuts.h"
 
 #include <gtest/gtest.h>
@@ -216,8 +217,8 @@ void ExpectUninstalled()
     EXPECT_FALSE(FileExists(ShellPath(FOLDER_STARTUP) + "\\Velmora.lnk"));
     EXPECT_FALSE(FolderExists(ShellPath(FOLDER_PROGRAMS) + "\\Velmora"));
     EXPECT_TRUE(ProcessesNamed("vlmr.exe").empty());
-    // The entry in the list of installed programs stays.
-    EXPECT_EQ(EntryText("DisplayName"), "Velmora");
+    // Windows lists the product no longer.
+    EXPECT_EQ(EntryText("DisplayName"), "<none>");
 }
 
 void CloseStartedApplication()
@@ -235,4 +236,14 @@ void CloseStartedApplication()
             CloseHandle(h);
         }
     }
+}
+
+FirstStage StartFirstStageToPage(const char *pszVersion, int nItemId)
+{
+    SetWindowsVersion("vlminst.exe", pszVersion);
+    FirstStage stage;
+    stage.first = StartProcess(InstallerPath(), "", "C:\\");
+    stage.hPage = WaitForDialogWithItem(0, "Velmora Installation 14.10.01", nItemId, 30000);
+    GetWindowThreadProcessId(stage.hPage, &stage.dwCopyPid);
+    return stage;
 }

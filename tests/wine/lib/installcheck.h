@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bench.h"
+
 // The print-to-fax printer of Windows XP and its driver stem, on the Windows
 // the prefix plays (64-bit: the amd64 one).
 std::string XpPrinter();
@@ -35,7 +37,7 @@ std::vector<Expected> InstalledResults(const std::string &senderName, const std:
 // Checks them all; first waits until the fax application that the
 // installation starts has published its window.
 void ExpectInstalled(const std::string &senderName, const std::string &faxId);
-// After the uninstall: folder, printer and shortcuts gone, the entry left.
+// After the uninstall: folder, printer, shortcuts and the entry gone.
 void ExpectUninstalled();
 
 std::string ShellPath(int nFolder);
@@ -47,3 +49,14 @@ std::string EntryText(const char *pszValue); // "<none>" when absent
 // Closes the fax application that an installation started, through its
 // contract, and waits until it has gone.
 void CloseStartedApplication();
+
+// The installer started as a user starts it (no arguments, from C:\) under
+// the Windows version, and its copy in the installation folder, which the
+// first stage waits for, once the copy shows the wizard's page that holds
+// the item.
+struct FirstStage {
+    Process first;
+    DWORD dwCopyPid = 0;
+    HWND hPage = nullptr;
+};
+FirstStage StartFirstStageToPage(const char *pszVersion, int nItemId);
