@@ -329,7 +329,8 @@ int InstallFromAnswers(HWND hMainWnd, const bool *pbEnded)
         return 0;
     if (*pbEnded)
         return -1;
-    return FinishInstallation(hMainWnd);
+    FinishInstallation(hMainWnd); // ends the main window, also when it fails
+    return 1;
 }
 
 void TakeSendMethodAnswer()
