@@ -35,7 +35,6 @@ set(VLM_WIN32_SOURCES
   src/common/files.cpp
   src/common/access_rights.cpp
   src/common/makepath.cpp
-  src/common/privatefolder.cpp
   src/common/journal.cpp
   src/common/journal_change.cpp
   src/common/journal_undo.cpp

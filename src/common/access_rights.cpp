@@ -331,6 +331,12 @@ bool MakePrivateFolder(const char *pszParent, const char *pszPrefix, char *pszFo
                 static_cast<unsigned long>(adwRandom[0]),
                 static_cast<unsigned long>(adwRandom[1])) < 0)
         return false;
+    // During an installation, a rollback (also one at the next start after
+    // a cut-off run) removes it with what it holds.
+    if (DWORD dwError = JournalRecordNewFolder(pszFolder)) {
+        SetLastError(dwError);
+        return false;
+    }
     if (!HasAccessRights())
         return CreateDirectoryA(pszFolder, nullptr) != FALSE;
     alignas(8) uint8_t abSd[SD_SIZE];
@@ -340,4 +346,14 @@ bool MakePrivateFolder(const char *pszParent, const char *pszPrefix, char *pszFo
         return false;
     LogRights(pszFolder, RightsPrivateFolder, ERROR_SUCCESS);
     return true;
+}
+
+bool MakePrivateTempFolder(const char *pszPrefix, char *pszFolder, size_t nCapacity)
+{
+    char szTemp[MAX_PATH];
+    DWORD dwTemp = GetTempPathA(sizeof szTemp, szTemp);
+    if (!dwTemp || dwTemp >= sizeof szTemp)
+        return false;
+    TrimEndBackslash(szTemp);
+    return MakePrivateFolder(szTemp, pszPrefix, pszFolder, nCapacity);
 }

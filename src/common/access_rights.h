@@ -43,6 +43,9 @@ void ApplyInstallationRights();
 
 // Makes a new folder in pszParent named pszPrefix and 16 hexadecimal
 // digits that nobody can guess; fails rather than use one that exists. On
-// NT only the administrators and the system can write it.
+// NT only the administrators and the system can write it. While an
+// installation is recorded, a rollback removes it with what it holds.
 bool MakePrivateFolder(const char *pszParent, const char *pszPrefix, char *pszFolder,
                        size_t nCapacity);
+// The same in the user's temporary folder.
+bool MakePrivateTempFolder(const char *pszPrefix, char *pszFolder, size_t nCapacity);

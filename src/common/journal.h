@@ -71,6 +71,10 @@ class JournalTag
 // An existing folder is success; a new one is made with psa's rights.
 DWORD JournalCreateFolder(const char *pszPath, SECURITY_ATTRIBUTES *psa = nullptr);
 DWORD JournalRemoveFolder(const char *pszPath); // an empty one
+// A folder about to be made new by the caller (a private folder, which must
+// not exist before): recorded only, so that a rollback removes it with all
+// it holds.
+DWORD JournalRecordNewFolder(const char *pszPath);
 DWORD JournalDeleteFile(const char *pszPath);   // moved aside until the commit
 // Before a file is written in place by code that records nothing (a link
 // saved by the shell, the modem log): a copy of an existing file is kept.

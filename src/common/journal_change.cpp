@@ -64,6 +64,11 @@ DWORD JournalCreateFolder(const char *pszPath, SECURITY_ATTRIBUTES *psa)
                                                                        : GetLastError();
 }
 
+DWORD JournalRecordNewFolder(const char *pszPath)
+{
+    return RecordFolder(JkFolderNew, pszPath);
+}
+
 DWORD JournalRemoveFolder(const char *pszPath)
 {
     if (!FolderExists(pszPath))

@@ -265,9 +265,11 @@ int WriteLocked(const WriteContext &ctx, const ProfileSetting *aSettings, int nC
         nFailed = 1;
     }
     CloseHandle(hTmp);
-    // A damaged copy must never replace the file.
-    if (nFailed)
+    // A damaged copy must never replace the file, nor stay behind.
+    if (nFailed) {
+        DeleteFileA(szTmp);
         return 0;
+    }
 
     // The new copy takes the file's name by renaming: an interrupted copy
     // back would leave a damaged file that the next write copies on. The

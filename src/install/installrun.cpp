@@ -153,6 +153,14 @@ bool ConfigurationWritten(const char *pszWhen)
     return false;
 }
 
+void ReportSettingsNotWritten(HWND hWnd)
+{
+    ShowMessageF(hWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
+                 "The settings of %s could not be written to\n%s\n\no Is it in use?\no Is your "
+                 "disk full?\n",
+                 PRODUCT_NAME, InstallSettings.szProgramIni);
+}
+
 bool RuntimeLibraryPresent()
 {
     char szSysDir[MAX_PATH], szPath[MAX_PATH];
@@ -205,6 +213,7 @@ void CInstallRunDlg::RunInstall()
     SetPayloadWindow(m_hWnd);
     Prepare();
     if (!ConfigurationWritten("before step 1")) {
+        ReportSettingsNotWritten(m_hWnd);
         Finish(IDCANCEL);
         return;
     }
@@ -228,10 +237,7 @@ void CInstallRunDlg::RunInstall()
         WriteSessionLog(1, 1,
                         "Install run stopped: the configuration defaults could not be "
                         "written");
-        ShowMessageF(m_hWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
-                     "The settings of %s could not be written to\n%s\n\no Is it in use?\no Is "
-                     "your disk full?\n",
-                     PRODUCT_NAME, InstallSettings.szProgramIni);
+        ReportSettingsNotWritten(m_hWnd);
         Finish(IDCANCEL);
         return;
     }

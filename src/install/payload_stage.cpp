@@ -1,11 +1,11 @@
 // The install run's payload: the solid stream decoded once, at the first
-// write of the run, into new files of a folder that only this user, the
-// system and administrators can enter; each write copies one of them and
-// checks it again on the way.
+// write of the run, into new files of a folder made new in the user's
+// temporary folder that only the system and administrators can enter; each
+// write copies one of them and checks it again on the way.
 #include <cstdlib>
 #include <cstring>
 
-#include "../common/privatefolder.h"
+#include "../common/access_rights.h"
 #include "../common/strutil.h"
 #include "../shell/waits.h"
 #include "payload.h"
@@ -94,7 +94,7 @@ bool StagePayload(DWORD *pdwError)
     }
     memcpy(s_pStaged, dec.pEntries, dec.nEntries * sizeof *s_pStaged);
     s_nStaged = dec.nEntries;
-    if (!MakePrivateFolder("vlm", s_szStageDir, sizeof s_szStageDir)) {
+    if (!MakePrivateTempFolder("vlm", s_szStageDir, sizeof s_szStageDir)) {
         *pdwError = GetLastError();
         s_szStageDir[0] = '\0';
         PayloadDecodeEnd(dec);

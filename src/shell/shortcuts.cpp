@@ -133,11 +133,8 @@ bool SaveLink(const char *pszLinkPath, const char *pszTarget, const char *pszArg
     // made new and writable by administrators only, so that nobody can put
     // a link where the file goes; a link of the same name is never
     // overwritten, only moved into place.
-    char szTemp[MAX_PATH], szFolder[MAX_PATH], szTmp[MAX_PATH];
-    DWORD dwTemp = GetTempPathA(sizeof szTemp, szTemp);
-    TrimEndBackslash(szTemp);
-    bool bFolder = dwTemp && dwTemp < sizeof szTemp &&
-                   MakePrivateFolder(szTemp, "vlms", szFolder, sizeof szFolder) &&
+    char szFolder[MAX_PATH], szTmp[MAX_PATH];
+    bool bFolder = MakePrivateTempFolder("vlms", szFolder, sizeof szFolder) &&
                    FormatN(szTmp, sizeof szTmp, "%s\\tmp", szFolder) >= 0;
     WCHAR wszTmp[MAX_PATH];
     bool bSaved = bFolder && MultiByteToWideChar(CP_ACP, 0, szTmp, -1, wszTmp, MAX_PATH) &&

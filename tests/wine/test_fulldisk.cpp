@@ -1,5 +1,5 @@
 // The installation folder on a disk that fills up (the bench's 1 MiB drive
-// N:, linked as C:\velmora by tests/wine/with_small_install.sh): wherever the
+// N:, mounted as C:\velmora by tests/wine/with_small_install.sh): wherever the
 // installation meets the full disk, it ends, puts the computer back as it
 // was and says so, and nothing of it is left on the disk.
 #include "../../resources/pages.h"
@@ -19,11 +19,13 @@ const std::string BOX = "Velmora Installation";
 const std::string PUT_BACK = "Conditions Prevented Proper Installation.\n\nThe computer has been "
                              "put back as it was before the installation began.";
 
+// The folder is on a disk of at most 1 MiB (a bind mount of drive N:).
 bool InstallationOnSmallDrive()
 {
-    DWORD dwAttr = GetFileAttributesA(DIR.c_str());
-    return !SmallDrive().empty() && dwAttr != INVALID_FILE_ATTRIBUTES &&
-           (dwAttr & FILE_ATTRIBUTE_REPARSE_POINT);
+    ULARGE_INTEGER free = {}, total = {};
+    return !SmallDrive().empty() &&
+           GetDiskFreeSpaceExA((DIR + "\\").c_str(), &free, &total, nullptr) &&
+           total.QuadPart <= 1024 * 1024;
 }
 
 } // namespace
@@ -33,7 +35,7 @@ bool InstallationOnSmallDrive()
 TEST(FullDisk, InstallationMeetsTheFullDiskAndPutsTheComputerBack)
 {
     if (!InstallationOnSmallDrive())
-        GTEST_SKIP() << "C:\\velmora is no link to the small drive N: (mounting a tmpfs needs "
+        GTEST_SKIP() << "C:\\velmora is not on the small drive N: (mounting a tmpfs needs "
                         "root): run through with_small_install.sh";
     EndStrayPrograms();
     MarkCaseStart();

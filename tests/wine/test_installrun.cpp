@@ -6,7 +6,7 @@
 #include "installdriver.h"
 #include "windriver.h"
 
-#include "common/privatefolder.h"
+#include "common/access_rights.h"
 #include "install/install_steps.h"
 #include "install/payload.h"
 #include "install/payload_catalogue.h"
@@ -387,59 +387,11 @@ std::set<std::string> FolderNames(const std::string &pattern)
     return names;
 }
 
-std::string SidText(const void *pSid)
-{
-    const SID *p = static_cast<const SID *>(pSid);
-    std::string text = "S-1-" + std::to_string(p->IdentifierAuthority.Value[5]);
-    for (int i = 0; i < p->SubAuthorityCount; i++)
-        text += "-" + std::to_string(p->SubAuthority[i]);
-    return text;
-}
-
-// "protected" and one "SID:mask:flags" per entry of a descriptor's rights.
-std::vector<std::string> DescriptorRights(PSECURITY_DESCRIPTOR pSd)
-{
-    std::vector<std::string> rights;
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD dwRevision = 0;
-    GetSecurityDescriptorControl(pSd, &control, &dwRevision);
-    if (control & SE_DACL_PROTECTED)
-        rights.push_back("protected");
-    BOOL bPresent = FALSE, bDefaulted = FALSE;
-    PACL pAcl = nullptr;
-    if (!GetSecurityDescriptorDacl(pSd, &bPresent, &pAcl, &bDefaulted) || !pAcl)
-        return rights;
-    for (DWORD i = 0; i < pAcl->AceCount; i++) {
-        ACCESS_ALLOWED_ACE *pAce = nullptr;
-        if (GetAce(pAcl, i, reinterpret_cast<void **>(&pAce)) &&
-            pAce->Header.AceType == ACCESS_ALLOWED_ACE_TYPE) {
-            char szMask[64];
-            snprintf(szMask, sizeof szMask, ":%lX:%X", pAce->Mask, pAce->Header.AceFlags);
-            rights.push_back(SidText(&pAce->SidStart) + szMask);
-        } else {
-            rights.push_back("another kind of entry");
-        }
-    }
-    return rights;
-}
-
-std::string ProcessUserSid()
-{
-    HANDLE hToken = nullptr;
-    BYTE ab[256];
-    DWORD dwSize = 0;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hToken))
-        return "";
-    BOOL bOk = GetTokenInformation(hToken, TokenUser, ab, sizeof ab, &dwSize);
-    CloseHandle(hToken);
-    return bOk ? SidText(reinterpret_cast<TOKEN_USER *>(ab)->User.Sid) : "";
-}
-
 } // namespace
 
 // The run decodes the payload once, at its first write, into files of a
 // folder of its own in the user's temporary folder, made new for it, that
-// only this user, the system and administrators may enter; the run places
+// only the system and administrators may enter; the run places
 // the files from there and the folder goes when the run ends.
 TEST_F(InstallRun, DecodedOnceIntoAPrivateFolderThatGoes)
 {
@@ -455,7 +407,7 @@ TEST_F(InstallRun, DecodedOnceIntoAPrivateFolderThatGoes)
             made.push_back(name);
     ASSERT_EQ(made.size(), 1u);
     const std::string stage = temp + "\\" + made[0];
-    EXPECT_EQ(made[0].size(), 11u) << made[0]; // "vlm" and eight digits
+    EXPECT_EQ(made[0].size(), 19u) << made[0]; // "vlm" and 16 digits
 
     std::set<std::string> ids;
     for (int nId = PAYLOAD_FIRST_ID; nId <= PAYLOAD_LAST_ID; nId++) {
@@ -473,22 +425,14 @@ TEST_F(InstallRun, DecodedOnceIntoAPrivateFolderThatGoes)
     ExpectPayloadAt(153, INSTALL_DIR + "\\tutorial.ico");
 }
 
-// The rights the program asks Windows for when it makes such a folder (Wine
-// keeps none of its own to read back): full control for this user, the
-// system and administrators, inherited by what the folder holds, and none
-// from the folder above. Every folder is new, under a name of its own.
-TEST_F(InstallRun, PrivateFolderRightsAndNames)
+// Every such folder is new, under a name nobody can guess, in the user's
+// temporary folder (its rights are the private folders' of the rights
+// table, checked byte for byte by the unit tests).
+TEST_F(InstallRun, PrivateFolderNames)
 {
-    PrivateRights rights;
-    ASSERT_TRUE(MakePrivateRights(rights));
-    ASSERT_TRUE(rights.bRights);               // Wine plays Windows 7
-    const std::string inherited = ":1F01FF:3"; // full control, to files and folders inside
-    EXPECT_EQ(DescriptorRights(&rights.sd),
-              (std::vector<std::string>{"protected", ProcessUserSid() + inherited,
-                                        "S-1-5-18" + inherited, "S-1-5-32-544" + inherited}));
     char szFirst[MAX_PATH], szSecond[MAX_PATH];
-    ASSERT_EQ(MakePrivateFolder("vlm", szFirst, sizeof szFirst), 1);
-    ASSERT_EQ(MakePrivateFolder("vlm", szSecond, sizeof szSecond), 1);
+    ASSERT_TRUE(MakePrivateTempFolder("vlm", szFirst, sizeof szFirst));
+    ASSERT_TRUE(MakePrivateTempFolder("vlm", szSecond, sizeof szSecond));
     EXPECT_STRNE(szFirst, szSecond);
     for (const char *pszFolder : {szFirst, szSecond}) {
         EXPECT_EQ(std::string(pszFolder).rfind(TempFolder() + "\\vlm", 0), 0u) << pszFolder;

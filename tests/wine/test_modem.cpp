@@ -723,8 +723,9 @@ TEST_F(Modem, NextSearchWaitsForThePortAStoppedProbeHolds)
     EXPECT_EQ(ModemReceived(2), "AT&FV1E0|AT&FV1E0");
     PostClick(hPage, IDC_MODEM_EXIT);
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
-              "Conditions Prevented Proper Installation.");
-    EXPECT_EQ(p.WaitExit(), 0u);
+              "Conditions Prevented Proper Installation.\n\nThe computer has been put back as it "
+              "was before the installation began.");
+    EXPECT_EQ(p.WaitExit(), 1602u);
 }
 
 // Stand-alone, Yes to the send question: the log, angle brackets turned to

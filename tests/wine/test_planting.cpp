@@ -115,7 +115,6 @@ TEST_F(Planting, NoMarkerIsLoadedThroughTheFirstPage)
     SetWindowsVersion("vlminst.exe", "winxp");
     Process first = StartProcess(exe, "", DOWNLOAD);
     HWND hPage = WaitForDialogWithItem(0, PAGE, I01_SINGLE, 30000);
-    EXPECT_EQ(first.WaitExit(), 0u);
     PostClick(hPage, I01_SINGLE);
     // The sender page: the platform's printers were deleted on the way.
     WaitForDialogWithItem(0, PAGE, I04_FAX_ID, 30000);

@@ -1,6 +1,7 @@
 // Platform detection under the Windows versions Wine can report, checked
 // through a probe program that runs the real detection code.
 #include "bench.h"
+#include "installcheck.h"
 #include "windriver.h"
 
 #include <gtest/gtest.h>
@@ -119,8 +120,7 @@ TEST(Platform, ProgramUnderTestIsTheBuildsOwn)
     Process p = StartProcess(InstallerPath(), "StartInstall", "C:\\");
     HWND hWnd = WaitForDialog(p.Pid(), "Velmora Installation");
     EXPECT_EQ(IsWow64(p.Handle()), !b64 && Windows64());
-    PostMessageA(hWnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(p.WaitExit(), 0u);
+    CloseMainWindow(p, hWnd);
     std::string log = ReadFileBytes("C:\\velmora\\sessions\\main_log.txt");
     EXPECT_NE(log.find(Windows64() ? "7 or 2008 R2, 64bit, CPU: AMD64]"
                                    : "7 or 2008 R2, 32bit, CPU: x86]"),

@@ -172,8 +172,12 @@ TEST_F(Profile, FailedLineWriteNeverReplacesTheFile)
     EXPECT_EQ(nResult, 0);
     EXPECT_EQ(ReadFileBytes(ini), "[S]\r\nK=1\r\nL=2\r\n");
     EXPECT_FALSE(FileExists("N:\\vlmtest_vlmr.TMP"));
+    // The file system refuses the lines when they are written, or at the
+    // latest when they are flushed to the disk.
     std::string log = TestLogText();
-    EXPECT_NE(log.find("fputs[1](N:\\vlmtest_vlmr.TMP)==EOF."), std::string::npos) << log;
+    EXPECT_TRUE(log.find("fputs[1](N:\\vlmtest_vlmr.TMP)==EOF.") != std::string::npos ||
+                log.find("fflush(N:\\vlmtest_vlmr.TMP)==EOF.") != std::string::npos)
+        << log;
     EXPECT_EQ(log.find("CopyFile try"), std::string::npos);
     DeleteFileA(ini.c_str());
 }

@@ -48,15 +48,6 @@ Process StartSampleApp(const std::string &folder)
     throw DriverError("the sample application did not publish its window");
 }
 
-// Closing the installation cancels it: what it did is undone, and said so.
-void CloseMainWindow(Process &p, HWND hWnd)
-{
-    PostMessageA(hWnd, WM_CLOSE, 0, 0);
-    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
-              "Conditions Prevented Proper Installation.\n\nThe computer has been put back as it "
-              "was before the installation began.");
-    EXPECT_EQ(p.WaitExit(), 1602u);
-}
 
 } // namespace
 

@@ -467,7 +467,9 @@ TEST_F(Transaction, UninstallRemovesWhatTheInstallationMade)
     InstallUnattended();
     UninstallQuietly();
     // Windows rewrites WIN.INI as a whole: its text is as before, its time new.
-    const std::string copyFolder = ShellPath(FOLDER_LOCAL_APPDATA) + "\\TEMP";
+    // The uninstaller's copy ran from a new folder in Windows' own temporary
+    // folder, removed at the next restart.
+    const std::string copyFolder = WinDir() + "\\temp\\vlmu";
     EXPECT_EQ(SnapshotDiff(
                   before, TakeSnapshot(),
                   {"dir C:\\qmfax", "dir " + copyFolder, "file " + copyFolder, "file " + winIni}),

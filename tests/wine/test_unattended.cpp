@@ -7,6 +7,7 @@
 #include "../../resources/pages.h"
 #include "bench.h"
 #include "installcheck.h"
+#include "unixside.h"
 #include "windriver.h"
 
 #include "shell/shortcuts.h"
@@ -534,57 +535,38 @@ struct SpoolerOff {
     ~SpoolerOff() { DeleteRegTree(HKEY_CURRENT_USER, key); }
 };
 
-// The Linux path of a Windows path, as Wine maps it.
-std::string UnixPath(const std::string &path)
+// The disk of the path holds at most 1 MiB: it is the bench's drive N:.
+bool OnSmallDisk(const std::string &path)
 {
-    using UnixNameFn = char *(CDECL *)(LPCWSTR);
-    auto pfnUnixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void *>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    std::wstring wide(path.begin(), path.end());
-    char *pszUnix = pfnUnixName ? pfnUnixName(wide.c_str()) : nullptr;
-    if (!pszUnix)
-        throw DriverError("no Linux path for " + path);
-    std::string unix = pszUnix;
-    HeapFree(GetProcessHeap(), 0, pszUnix);
-    return unix;
+    ULARGE_INTEGER free = {}, total = {};
+    return GetDiskFreeSpaceExA((path + "\\").c_str(), &free, &total, nullptr) &&
+           total.QuadPart <= 1024 * 1024;
 }
 
-// Runs a Linux program (Wine starts those too), for the links that Wine's
-// own calls cannot make. Wine tells neither its end nor its exit code: the
-// caller waits for what it makes.
-void StartLinux(const std::string &program, const std::string &args)
+bool NotOnSmallDisk(const std::string &path)
 {
-    std::string cmd = program + " " + args;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::string exe = "Z:" + program;
-    if (!CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                        &pi))
-        throw DriverError("cannot run " + cmd);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    return !OnSmallDisk(path);
 }
 
 // The installation's fax-number folder on the full disk N: while the object
-// lives: a link to a folder there (the drive filled up), where a file can
-// still be made but no byte written.
+// lives: a folder there mounted onto it (the drive filled up), where a file
+// can still be made but no byte written. A mount, not a link: the installer
+// refuses folders that are links.
 struct FullFaxNumbers {
-    std::string link = DIR + "\\faxnums", target = SmallDrive() + "\\faxnums";
+    std::string folder = DIR + "\\faxnums", target = SmallDrive() + "\\faxnums";
     FullFaxNumbers()
     {
-        MakeFolders(DIR);
+        MakeFolders(folder);
         MakeFolders(target);
         FillDrive(SmallDrive(), 0);
-        StartLinux("/bin/ln", "-s " + UnixPath(target) + " " + UnixPath(DIR) + "/faxnums");
-        while (!FolderExists(link))
-            Sleep(10);
+        StartUnixCommand("mount --bind '" + UnixPath(target) + "' '" + UnixPath(folder) + "'");
+        if (!WaitUntil(OnSmallDisk, folder))
+            throw DriverError("drive N: could not be mounted on " + folder);
     }
     ~FullFaxNumbers()
     {
-        StartLinux("/bin/rm", "-f " + UnixPath(DIR) + "/faxnums");
-        while (GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES)
-            Sleep(10);
+        StartUnixCommand("umount '" + UnixPath(folder) + "'");
+        WaitUntil(NotOnSmallDisk, folder);
         DeleteTreeForTest(target);
         DeleteFileA((SmallDrive() + "\\filler.bin").c_str());
     }

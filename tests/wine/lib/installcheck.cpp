@@ -238,6 +238,15 @@ void CloseStartedApplication()
     }
 }
 
+void CloseMainWindow(Process &p, HWND hWnd)
+{
+    PostMessageA(hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora Installation", IDOK),
+              "Conditions Prevented Proper Installation.\n\nThe computer has been put back as it "
+              "was before the installation began.");
+    EXPECT_EQ(p.WaitExit(), 1602u);
+}
+
 FirstStage StartFirstStageToPage(const char *pszVersion, int nItemId)
 {
     SetWindowsVersion("vlminst.exe", pszVersion);

@@ -60,3 +60,7 @@ struct FirstStage {
     HWND hPage = nullptr;
 };
 FirstStage StartFirstStageToPage(const char *pszVersion, int nItemId);
+
+// Closing the installation's main window cancels it: what it did is undone,
+// said so, and the run ends as cancelled.
+void CloseMainWindow(Process &p, HWND hWnd);
