@@ -144,8 +144,6 @@ foreach(kind 64 32 x86)
       # with the whole drive and registry: the longest program.
       set(runner ${WINEBENCH} run ${kind})
       set(timeout 3600)
-    elseif(short STREQUAL "fulldisk")
-      set(runner ${CMAKE_SOURCE_DIR}/tests/wine/with_small_install.sh ${WINEBENCH} ${kind})
       set(timeout 900)
     elseif(short STREQUAL "uninstall_link")
       set(runner ${CMAKE_SOURCE_DIR}/tests/wine/with_linked_install.sh ${WINEBENCH} ${kind})

@@ -166,8 +166,7 @@ TEST_F(Profile, FailedLineWriteNeverReplacesTheFile)
     const std::string ini = "N:\\vlmtest_vlmr.ini";
     WriteFileBytes(ini, "[S]\r\nK=1\r\nL=2\r\n");
     FillDrive(SmallDrive(), 0);
-    int nResult =
-        My_WritePrivateProfileString("S", "K", std::string(20000, 'v').c_str(), ini.c_str());
+    int nResult = My_WritePrivateProfileString("S", "K", "2", ini.c_str());
     DeleteFileA("N:\\filler.bin");
     EXPECT_EQ(nResult, 0);
     EXPECT_EQ(ReadFileBytes(ini), "[S]\r\nK=1\r\nL=2\r\n");

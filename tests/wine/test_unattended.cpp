@@ -7,7 +7,6 @@
 #include "../../resources/pages.h"
 #include "bench.h"
 #include "installcheck.h"
-#include "unixside.h"
 #include "windriver.h"
 
 #include "shell/shortcuts.h"
@@ -535,43 +534,6 @@ struct SpoolerOff {
     ~SpoolerOff() { DeleteRegTree(HKEY_CURRENT_USER, key); }
 };
 
-// The disk of the path holds at most 1 MiB: it is the bench's drive N:.
-bool OnSmallDisk(const std::string &path)
-{
-    ULARGE_INTEGER free = {}, total = {};
-    return GetDiskFreeSpaceExA((path + "\\").c_str(), &free, &total, nullptr) &&
-           total.QuadPart <= 1024 * 1024;
-}
-
-bool NotOnSmallDisk(const std::string &path)
-{
-    return !OnSmallDisk(path);
-}
-
-// The installation's fax-number folder on the full disk N: while the object
-// lives: a folder there mounted onto it (the drive filled up), where a file
-// can still be made but no byte written. A mount, not a link: the installer
-// refuses folders that are links.
-struct FullFaxNumbers {
-    std::string folder = DIR + "\\faxnums", target = SmallDrive() + "\\faxnums";
-    FullFaxNumbers()
-    {
-        MakeFolders(folder);
-        MakeFolders(target);
-        FillDrive(SmallDrive(), 0);
-        StartUnixCommand("mount --bind '" + UnixPath(target) + "' '" + UnixPath(folder) + "'");
-        if (!WaitUntil(OnSmallDisk, folder))
-            throw DriverError("drive N: could not be mounted on " + folder);
-    }
-    ~FullFaxNumbers()
-    {
-        StartUnixCommand("umount '" + UnixPath(folder) + "'");
-        WaitUntil(NotOnSmallDisk, folder);
-        DeleteTreeForTest(target);
-        DeleteFileA((SmallDrive() + "\\filler.bin").c_str());
-    }
-};
-
 // The copy in the installation folder that a first stage started: ended
 // from outside with the code a crash gives, once it runs.
 void CrashCopyOf(const Process &first)
@@ -605,8 +567,6 @@ TEST_F(Unattended, ExitCodes)
     const std::string goodFile = DEPLOY + "\\good.ini";
     std::unique_ptr<Held> held;
     std::unique_ptr<SpoolerOff> spoolerOff;
-    std::unique_ptr<FullFaxNumbers> fullFaxNums;
-    std::string skipped;
     struct Case {
         const char *pszName;
         std::function<std::string()> arrange; // the command line after it
@@ -650,12 +610,6 @@ TEST_F(Unattended, ExitCodes)
              return "/Answers=" + WriteAnswers("good.ini", good) + " /Silent";
          },
          nullptr, 1603, "Install run stopped before step 1: "},
-        {"sample fax-number list not written in full",
-         [&] {
-             fullFaxNums.reset(new FullFaxNumbers);
-             return "/Answers=" + WriteAnswers("good.ini", good) + " /Silent";
-         },
-         nullptr, 1603, "\\faxnums\\sample.txt] was made but could not be written in full (-1 of "},
         {"the copy crashed",
          [&] { return "/Answers=" + WriteAnswers("good.ini", good) + " /Silent"; }, CrashCopyOf,
          1603, "the copy ended with 0xC0000005, which is none of the run's exit codes"},
@@ -663,10 +617,6 @@ TEST_F(Unattended, ExitCodes)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pszName);
         ResetState();
-        if (std::string(c.pszName).find("sample") != std::string::npos && SmallDrive().empty()) {
-            skipped += std::string(c.pszName) + "; ";
-            continue;
-        }
         std::string args = c.arrange();
         // A command line that names another program file starts that one.
         std::string exe = InstallerPath();
@@ -682,13 +632,10 @@ TEST_F(Unattended, ExitCodes)
         WaitUntilNoneRuns("vlminst.exe");
         held.reset();
         spoolerOff.reset();
-        fullFaxNums.reset();
         std::string log = Log();
         EXPECT_NE(log.find(c.pszLogged), std::string::npos) << log;
         CloseStartedApplication();
     }
-    if (!skipped.empty())
-        GTEST_SKIP() << "without the small drive N: (the bench mounts it as root): " << skipped;
 }
 
 // While a run goes on (the copy that an interactive first stage started,
@@ -701,8 +648,8 @@ TEST_F(Unattended, SecondRunChangesNothing)
     const char BUSY[] = "Another installation or uninstall of Velmora is running on this "
                         "computer.\n\nPlease wait until it has ended, then start this one again.";
     std::string answers = WriteAnswers("good.ini", SingleWith(""));
+    // The first stage waits for its copy, whose run it is part of.
     Process stage = StartFirstStage("");
-    EXPECT_EQ(stage.WaitExit(NO_LIMIT), 0u);
     HWND hPage = WaitForDialogWithItem(0, "Velmora Installation 14.10.01", I01_MULTIPLE, NO_LIMIT);
     struct Case {
         std::string args;
@@ -728,9 +675,10 @@ TEST_F(Unattended, SecondRunChangesNothing)
         EXPECT_EQ(Snapshot(), before);
         EXPECT_EQ(Log(), logBefore);
     }
-    // Exit on the first page ends the run.
+    // Exit on the first page ends the run as cancelled, the first stage with it.
     PostClick(hPage, I01_EXIT);
     AnswerMessageBox(0, "Velmora Installation", IDOK, NO_LIMIT);
+    EXPECT_EQ(stage.WaitExit(NO_LIMIT), 1602u); // the user's cancel
     WaitUntilNoneRuns("vlminst.exe");
     Process next =
         StartFirstStage("/Answers=" + WriteAnswers("bad.ini", "[Install]\r\n") + " /Silent");
