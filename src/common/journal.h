@@ -75,7 +75,7 @@ DWORD JournalRemoveFolder(const char *pszPath); // an empty one
 // not exist before): recorded only, so that a rollback removes it with all
 // it holds.
 DWORD JournalRecordNewFolder(const char *pszPath);
-DWORD JournalDeleteFile(const char *pszPath);   // moved aside until the commit
+DWORD JournalDeleteFile(const char *pszPath); // moved aside until the commit
 // Before a file is written in place by code that records nothing (a link
 // saved by the shell, the modem log): a copy of an existing file is kept.
 DWORD JournalKeepFile(const char *pszPath);

@@ -60,8 +60,7 @@ DWORD JournalCreateFolder(const char *pszPath, SECURITY_ATTRIBUTES *psa)
         return ERROR_SUCCESS;
     if (DWORD dwError = RecordFolder(JkFolderNew, pszPath))
         return dwError;
-    return CreateDirectoryA(pszPath, psa) || FolderExists(pszPath) ? ERROR_SUCCESS
-                                                                       : GetLastError();
+    return CreateDirectoryA(pszPath, psa) || FolderExists(pszPath) ? ERROR_SUCCESS : GetLastError();
 }
 
 DWORD JournalRecordNewFolder(const char *pszPath)

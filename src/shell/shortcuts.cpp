@@ -142,8 +142,8 @@ bool SaveLink(const char *pszLinkPath, const char *pszTarget, const char *pszArg
     pFile->Release();
     pLink->Release();
     // The journal learns of the link before it is moved into place.
-    bool bMoved = bSaved && JournalKeepFile(pszLinkPath) == ERROR_SUCCESS &&
-                  MoveFileA(szTmp, pszLinkPath);
+    bool bMoved =
+        bSaved && JournalKeepFile(pszLinkPath) == ERROR_SUCCESS && MoveFileA(szTmp, pszLinkPath);
     if (bFolder) {
         DeleteFileA(szTmp);
         RemoveDirectoryA(szFolder);

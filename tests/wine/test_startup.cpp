@@ -48,7 +48,6 @@ Process StartSampleApp(const std::string &folder)
     throw DriverError("the sample application did not publish its window");
 }
 
-
 } // namespace
 
 TEST_F(Startup, RunModeByCommandLine)
