@@ -45,6 +45,21 @@ int FieldsOf(char cKind)
     }
 }
 
+// A record whose target is a file or folder path (its second field).
+bool PathRecord(char cKind)
+{
+    switch (cKind) {
+    case JkFileNew:
+    case JkFileReplaced:
+    case JkFileGone:
+    case JkFolderNew:
+    case JkFolderGone:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // FNV-1a: a record cut short or changed by a bad sector is told, which is
 // all the checksum is for.
 uint32_t Checksum(const char *p, size_t n)
@@ -315,19 +330,10 @@ JournalUndo JournalUninstallUndo(const JournalRecord &r, const JournalUninstallF
     if (FieldsOf(r.cKind) < 2)
         return UndoNothing; // the control records
     const char *pszTag = r.apszField[0];
-    switch (r.cKind) {
-    case JkFileNew:
-    case JkFileReplaced:
-    case JkFileGone:
-    case JkFolderNew:
-    case JkFolderGone:
-        // The installation folder goes as a whole, the user's data with it.
-        if (facts.pszInstallFolder && JournalPathInside(r.apszField[1], facts.pszInstallFolder))
-            return UndoNothing;
-        break;
-    default:
-        break;
-    }
+    // The installation folder goes as a whole, the user's data with it.
+    if (PathRecord(r.cKind) && facts.pszInstallFolder &&
+        JournalPathInside(r.apszField[1], facts.pszInstallFolder))
+        return UndoNothing;
     bool bOurs = false;
     switch (pszTag[0]) {
     case 'k':
@@ -436,14 +442,10 @@ bool JournalCoverRecord(JournalCover &cover, const JournalRecord &r)
     char szKey[COVER_KEY_MAX];
     bool bKey = true;
     const char *const *f = r.apszField;
+    if (PathRecord(r.cKind))
+        return JournalCoverKey(szKey, sizeof szKey, COVER_PATH, f[1]) &&
+               JournalCoverAdd(cover, szKey);
     switch (r.cKind) {
-    case JkFileNew:
-    case JkFileReplaced:
-    case JkFileGone:
-    case JkFolderNew:
-    case JkFolderGone:
-        bKey = JournalCoverKey(szKey, sizeof szKey, COVER_PATH, f[1]);
-        break;
     case JkKeyNew:
         bKey = JournalCoverKey(szKey, sizeof szKey, COVER_KEY, f[1], f[2]);
         break;
