@@ -8,6 +8,7 @@
 #include "../printer/spooler_api.h"
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
+#include "access_rights.h"
 #include "journal_store.h"
 #include "sessionlog.h"
 
@@ -41,11 +42,6 @@ void LogJournalError(const char *pszWhat, DWORD dwError)
     WriteSessionLog(1, 1, "Journal [%s]: %s\r\n%s", szPath, pszWhat, szErr);
 }
 
-bool RunsOnNt()
-{
-    return (GetVersion() & 0x80000000u) == 0;
-}
-
 // Opens the journal for reading and appending, keeping other writers out;
 // never through a link, which could lead the writes anywhere.
 HANDLE OpenJournal(bool bCreate, DWORD *pdwError)
@@ -59,7 +55,7 @@ HANDLE OpenJournal(bool bCreate, DWORD *pdwError)
         return INVALID_HANDLE_VALUE;
     }
     DWORD dwDisposition = dwAttr == INVALID_FILE_ATTRIBUTES && bCreate ? CREATE_NEW : OPEN_EXISTING;
-    DWORD dwFlags = FILE_ATTRIBUTE_NORMAL | (RunsOnNt() ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    DWORD dwFlags = FILE_ATTRIBUTE_NORMAL | (HasAccessRights() ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE h = CreateFileA(szPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                            dwDisposition, dwFlags, nullptr);
     *pdwError = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;

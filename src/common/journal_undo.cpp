@@ -11,6 +11,7 @@
 #include "journal.h"
 #include "journal_store.h"
 #include "sessionlog.h"
+#include "sysdll.h"
 
 namespace
 {
@@ -74,8 +75,7 @@ bool RemoveFolder(const JournalRecord &r, JournalUndo undo)
 LONG DeleteOneKey(HKEY hRoot, REGSAM samView, const char *pszKey)
 {
     typedef LONG(WINAPI * DeleteKeyExFn)(HKEY, LPCSTR, REGSAM, DWORD);
-    static auto s_pfn = reinterpret_cast<DeleteKeyExFn>(
-        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("advapi32"), "RegDeleteKeyExA")));
+    static auto s_pfn = LoadedFunction<DeleteKeyExFn>("advapi32.dll", "RegDeleteKeyExA");
     if (samView && s_pfn)
         return s_pfn(hRoot, pszKey, samView, 0);
     return RegDeleteKeyA(hRoot, pszKey);
