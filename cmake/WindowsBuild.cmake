@@ -1,13 +1,15 @@
 # Windows build (mingw-w64). A product build (VLM_PRODUCT_ONLY, win32-thread
 # toolchain) makes the shipped programs: vlminst.exe and the sample vlmr.exe
-# and CTIAPI.exe. A test build makes the programs that run under Wine and
-# takes the shipped programs from a product build (VLM_PRODUCT_BIN), so that
-# the tests run exactly what users get.
+# and CTIAPI.exe. A test build (VLM_TEST_BUILD) makes the programs that run
+# under Wine and takes the shipped programs from a product build
+# (VLM_PRODUCT_BIN), so that the tests run exactly what users get; without
+# one it builds its own (the 64-bit test build of the product).
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR}")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 option(VLM_PRODUCT_ONLY "Build only the shipped programs" OFF)
+option(VLM_TEST_BUILD "Build the test programs and probes" OFF)
 set(VLM_PRODUCT_BIN "" CACHE PATH "bin folder of the product build whose programs are tested")
-if(VLM_PRODUCT_BIN)
+if(VLM_TEST_BUILD)
   # The test programs: optimised less and with line tables only, which keeps
   # backtraces readable and builds in about half the time.
   foreach(lang C CXX)
@@ -129,7 +131,7 @@ if(NOT VLM_PRODUCT_BIN)
   endif()
 endif()
 
-if(VLM_PRODUCT_ONLY)
+if(NOT VLM_TEST_BUILD)
   return()
 endif()
 
