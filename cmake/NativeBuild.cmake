@@ -3,6 +3,15 @@
 include(CTest)
 include(ExternalProject)
 
+# ctest starts the longest tests first, by the times it measured last; a new
+# build tree starts from the times of a whole run kept in
+# tests/ctest_costs.txt (tools/record-costs.sh copies a build's own there),
+# so that a fresh clone does not leave its longest tests to the end.
+set(VLM_COST_DATA ${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt)
+if(NOT EXISTS ${VLM_COST_DATA} AND EXISTS ${CMAKE_SOURCE_DIR}/tests/ctest_costs.txt)
+  configure_file(${CMAKE_SOURCE_DIR}/tests/ctest_costs.txt ${VLM_COST_DATA} COPYONLY)
+endif()
+
 set(VLM_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
 
 add_library(vlmcore STATIC ${VLM_CORE_SOURCES} ${VLM_LZMA_SOURCES})

@@ -95,8 +95,12 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/vlminst.rc PROPERTIES
 set(VLM_RC_INCLUDES ${VLM_RC_PARTS})
 
 if(NOT VLM_PRODUCT_BIN)
-  add_executable(vlminst WIN32 src/shell/main.cpp src/shell/runtime.cpp resources/vlminst.rc
-                         ${VLM_PAYLOAD_RC})
+  add_executable(vlminst WIN32 src/shell/main.cpp resources/vlminst.rc ${VLM_PAYLOAD_RC})
+  # The shipped program's own pieces of the C++ runtime; the test build's
+  # product keeps its toolchain's (whose thread layer the test programs need).
+  if(NOT VLM_TEST_BUILD)
+    target_sources(vlminst PRIVATE src/shell/runtime.cpp)
+  endif()
   if(VLM_PAYLOAD_TARGETS)
     add_dependencies(vlminst ${VLM_PAYLOAD_TARGETS})
   endif()

@@ -10,7 +10,7 @@
 # programs and new cases fit in without anything to tune here.
 set(WINEBENCH ${CMAKE_SOURCE_DIR}/tests/wine/winebench.sh)
 set(VLM_QEMU_DIR ${CMAKE_BINARY_DIR}/qemu)
-set(VLM_WINE_LANES 2 CACHE STRING "Prefixes per kind of Wine test prefix (tests of a kind run side by side)")
+set(VLM_WINE_LANES 3 CACHE STRING "Prefixes per kind of Wine test prefix (tests of a kind run side by side)")
 set(VLM_WINE_CASES_PER_SHARD 4 CACHE STRING "Cases of a Wine test program per ctest test, at most")
 
 # Where this machine cannot run 32-bit x86 code (or VLM_WINE32_EMULATE=1 is
