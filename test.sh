@@ -7,4 +7,6 @@ tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 900
+# Twice as many tests as cores: a Wine test mostly waits for windows, pauses
+# and time-outs of the program under test.
+ctest --output-on-failure -j"$(( $(nproc) * 2 ))" --timeout 900

@@ -3,6 +3,15 @@
 include(CTest)
 include(ExternalProject)
 
+# ctest starts the longest tests first, by the times it measured last; a new
+# build tree starts from the times of a whole run kept in
+# tests/ctest_costs.txt (tools/record-costs.sh copies a build's own there),
+# so that a fresh clone does not leave its longest tests to the end.
+set(VLM_COST_DATA ${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt)
+if(NOT EXISTS ${VLM_COST_DATA} AND EXISTS ${CMAKE_SOURCE_DIR}/tests/ctest_costs.txt)
+  configure_file(${CMAKE_SOURCE_DIR}/tests/ctest_costs.txt ${VLM_COST_DATA} COPYONLY)
+endif()
+
 set(VLM_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
 
 add_library(vlmcore STATIC ${VLM_CORE_SOURCES} ${VLM_LZMA_SOURCES})
@@ -27,6 +36,7 @@ add_executable(unit_tests ${VLM_UNIT_TESTS})
 target_compile_options(unit_tests PRIVATE ${VLM_WARNINGS} ${VLM_SANITIZE})
 target_compile_definitions(unit_tests PRIVATE "VLM_PAYLOAD_CASES=\"${VLM_PAYLOAD_CASES}\"")
 target_link_libraries(unit_tests PRIVATE vlmcore GTest::gtest_main)
+target_precompile_headers(unit_tests PRIVATE <gtest/gtest.h> <string> <vector>)
 add_dependencies(unit_tests payload_cases)
 # Tests that hold the program to README's tables read it from the sources.
 target_compile_definitions(unit_tests PRIVATE "VLM_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
@@ -110,48 +120,46 @@ if(VLM_CLANGXX)
 endif()
 
 # The Windows builds. prod_i686 makes the product, vlminst.exe, with the
-# toolchain that keeps it loadable on the oldest Windows; win_i686 and
-# win_x86_64 make the test programs and run them against a product build of
-# their architecture (the x86_64 one for machines without 32-bit Wine).
-foreach(arch i686 x86_64)
-  # The 64-bit programs exist for the tests: they post support logs to
-  # 127.0.0.1, log a restart request instead of restarting Windows, which
-  # would end the tests, and can be told that they run without administrator
-  # rights, which Wine always grants.
-  if(arch STREQUAL x86_64)
-    set(test_build ON)
-  else()
-    set(test_build OFF)
-  endif()
-  set(common_args -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-                  -DVLM_PAYLOAD_DIR=${VLM_PAYLOAD_DIR}
-                  "-DVLM_VENDOR_DEFINES=${VLM_VENDOR_DEFINES}"
-                  -DVLM_LOCAL_SUPPORT_HOST=${test_build}
-                  -DVLM_LOG_RESTART=${test_build}
-                  -DVLM_NOT_ADMIN_SWITCH=${test_build})
-  # The shipped program is signed when a certificate is given.
-  set(sign_args)
-  if(arch STREQUAL i686)
-    set(sign_args -DVLM_SIGN_PKCS12=${VLM_SIGN_PKCS12}
-                  -DVLM_SIGN_TIMESTAMP_URL=${VLM_SIGN_TIMESTAMP_URL})
-  endif()
-  ExternalProject_Add(prod_${arch}
-    SOURCE_DIR ${CMAKE_SOURCE_DIR}
-    BINARY_DIR ${CMAKE_BINARY_DIR}/prod_${arch}
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-${arch}-win32.cmake
-               -DVLM_PRODUCT_ONLY=ON ${common_args} ${sign_args}
-    BUILD_ALWAYS ON
-    INSTALL_COMMAND ""
-    TEST_COMMAND "")
-  ExternalProject_Add(win_${arch}
-    SOURCE_DIR ${CMAKE_SOURCE_DIR}
-    BINARY_DIR ${CMAKE_BINARY_DIR}/win_${arch}
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-${arch}.cmake
-               -DVLM_PRODUCT_BIN=${CMAKE_BINARY_DIR}/prod_${arch}/bin ${common_args}
-    DEPENDS prod_${arch}
-    BUILD_ALWAYS ON
-    INSTALL_COMMAND ""
-    TEST_COMMAND "")
-endforeach()
+# toolchain that keeps it loadable on the oldest Windows; win_i686 makes the
+# 32-bit test programs and runs them against it. win_x86_64 makes the 64-bit
+# test programs together with a 64-bit test build of the product (for
+# machines without 32-bit Wine): that one is never shipped, so it is built
+# once, with the test programs' toolchain and flags.
+# The 64-bit programs exist for the tests: they post support logs to
+# 127.0.0.1, log a restart request instead of restarting Windows, which would
+# end the tests, and can be told that they run without administrator rights,
+# which Wine always grants.
+set(common_args -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+                -DVLM_PAYLOAD_DIR=${VLM_PAYLOAD_DIR}
+                "-DVLM_VENDOR_DEFINES=${VLM_VENDOR_DEFINES}")
+set(test_build_args -DVLM_LOCAL_SUPPORT_HOST=ON -DVLM_LOG_RESTART=ON -DVLM_NOT_ADMIN_SWITCH=ON)
+# The shipped program is signed when a certificate is given.
+ExternalProject_Add(prod_i686
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/prod_i686
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686-win32.cmake
+             -DVLM_PRODUCT_ONLY=ON ${common_args}
+             -DVLM_SIGN_PKCS12=${VLM_SIGN_PKCS12}
+             -DVLM_SIGN_TIMESTAMP_URL=${VLM_SIGN_TIMESTAMP_URL}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  TEST_COMMAND "")
+ExternalProject_Add(win_i686
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/win_i686
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686.cmake
+             -DVLM_TEST_BUILD=ON -DVLM_PRODUCT_BIN=${CMAKE_BINARY_DIR}/prod_i686/bin ${common_args}
+  DEPENDS prod_i686
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  TEST_COMMAND "")
+ExternalProject_Add(win_x86_64
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/win_x86_64
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-x86_64.cmake
+             -DVLM_TEST_BUILD=ON ${common_args} ${test_build_args}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  TEST_COMMAND "")
 
 include(${CMAKE_SOURCE_DIR}/tests/wine/WineTests.cmake)

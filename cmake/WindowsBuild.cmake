@@ -1,13 +1,15 @@
 # Windows build (mingw-w64). A product build (VLM_PRODUCT_ONLY, win32-thread
 # toolchain) makes the shipped programs: vlminst.exe and the sample vlmr.exe
-# and CTIAPI.exe. A test build makes the programs that run under Wine and
-# takes the shipped programs from a product build (VLM_PRODUCT_BIN), so that
-# the tests run exactly what users get.
+# and CTIAPI.exe. A test build (VLM_TEST_BUILD) makes the programs that run
+# under Wine and takes the shipped programs from a product build
+# (VLM_PRODUCT_BIN), so that the tests run exactly what users get; without
+# one it builds its own (the 64-bit test build of the product).
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_SOURCE_DIR}")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 option(VLM_PRODUCT_ONLY "Build only the shipped programs" OFF)
+option(VLM_TEST_BUILD "Build the test programs and probes" OFF)
 set(VLM_PRODUCT_BIN "" CACHE PATH "bin folder of the product build whose programs are tested")
-if(VLM_PRODUCT_BIN)
+if(VLM_TEST_BUILD)
   # The test programs: optimised less and with line tables only, which keeps
   # backtraces readable and builds in about half the time.
   foreach(lang C CXX)
@@ -93,8 +95,12 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/vlminst.rc PROPERTIES
 set(VLM_RC_INCLUDES ${VLM_RC_PARTS})
 
 if(NOT VLM_PRODUCT_BIN)
-  add_executable(vlminst WIN32 src/shell/main.cpp src/shell/runtime.cpp resources/vlminst.rc
-                         ${VLM_PAYLOAD_RC})
+  add_executable(vlminst WIN32 src/shell/main.cpp resources/vlminst.rc ${VLM_PAYLOAD_RC})
+  # The shipped program's own pieces of the C++ runtime; the test build's
+  # product keeps its toolchain's (whose thread layer the test programs need).
+  if(NOT VLM_TEST_BUILD)
+    target_sources(vlminst PRIVATE src/shell/runtime.cpp)
+  endif()
   if(VLM_PAYLOAD_TARGETS)
     add_dependencies(vlminst ${VLM_PAYLOAD_TARGETS})
   endif()
@@ -129,7 +135,7 @@ if(NOT VLM_PRODUCT_BIN)
   endif()
 endif()
 
-if(VLM_PRODUCT_ONLY)
+if(NOT VLM_TEST_BUILD)
   return()
 endif()
 

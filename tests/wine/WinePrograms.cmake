@@ -14,6 +14,9 @@ target_compile_options(winebench PRIVATE ${VLM_WARNINGS})
 target_link_libraries(winebench PUBLIC gtest vlmlib winspool ole32 shell32 comdlg32 advapi32
                                        ws2_32)
 target_compile_definitions(winebench PUBLIC WINVER=0x0601 _WIN32_WINNT=0x0601)
+# GoogleTest and the Windows headers, parsed once for the bench and every
+# test program (they share its flags).
+target_precompile_headers(winebench PRIVATE <windows.h> <gtest/gtest.h> <string> <vector>)
 # The payload sources, for byte-for-byte checks (Wine's drive Z: is /).
 target_compile_definitions(winebench PUBLIC "VLM_TEST_PAYLOAD_DIR=\"Z:${VLM_PAYLOAD_DIR}\"")
 # The shipped example answer file.
@@ -84,15 +87,22 @@ target_link_options(minwindow PRIVATE ${VLM_STATIC_LINK} -mwindows -s)
 add_executable(restart_driver ${CMAKE_SOURCE_DIR}/tests/wine/restart/restart_driver.cpp)
 target_compile_options(restart_driver PRIVATE ${VLM_WARNINGS})
 target_link_libraries(restart_driver PRIVATE winebench)
+target_precompile_headers(restart_driver REUSE_FROM winebench)
 target_link_options(restart_driver PRIVATE ${VLM_STATIC_LINK})
 add_dependencies(restart_driver vlminst)
 
+# Their main, compiled once.
+add_library(wine_gtest_main STATIC ${CMAKE_SOURCE_DIR}/tests/wine/lib/gtest_main.cpp)
+target_compile_options(wine_gtest_main PRIVATE ${VLM_WARNINGS})
+target_link_libraries(wine_gtest_main PUBLIC winebench)
+target_precompile_headers(wine_gtest_main REUSE_FROM winebench)
 file(GLOB VLM_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/test_*.cpp)
 foreach(src ${VLM_WINE_TESTS})
   get_filename_component(name ${src} NAME_WE)
-  add_executable(wine_${name} ${src} ${CMAKE_SOURCE_DIR}/tests/wine/lib/gtest_main.cpp)
+  add_executable(wine_${name} ${src})
   target_compile_options(wine_${name} PRIVATE ${VLM_WARNINGS})
-  target_link_libraries(wine_${name} PRIVATE winebench)
+  target_link_libraries(wine_${name} PRIVATE wine_gtest_main winebench)
+  target_precompile_headers(wine_${name} REUSE_FROM winebench)
   target_link_options(wine_${name} PRIVATE ${VLM_STATIC_LINK})
   add_dependencies(wine_${name} vlminst)
   if(TARGET vlmr)

@@ -10,7 +10,7 @@
 # programs and new cases fit in without anything to tune here.
 set(WINEBENCH ${CMAKE_SOURCE_DIR}/tests/wine/winebench.sh)
 set(VLM_QEMU_DIR ${CMAKE_BINARY_DIR}/qemu)
-set(VLM_WINE_LANES 2 CACHE STRING "Prefixes per kind of Wine test prefix (tests of a kind run side by side)")
+set(VLM_WINE_LANES 3 CACHE STRING "Prefixes per kind of Wine test prefix (tests of a kind run side by side)")
 set(VLM_WINE_CASES_PER_SHARD 4 CACHE STRING "Cases of a Wine test program per ctest test, at most")
 
 # Where this machine cannot run 32-bit x86 code (or VLM_WINE32_EMULATE=1 is
@@ -77,11 +77,13 @@ foreach(kind 64 32 x86)
     set(bits 64)
     set(build test)
     set(loopback 127.0.0.1)
+    set(product_bin ${CMAKE_BINARY_DIR}/win_x86_64/bin)
   else()
     set(arch i686)
     set(bits 32)
     set(build shipped)
     set(loopback 127.0.0.2)
+    set(product_bin ${CMAKE_BINARY_DIR}/prod_i686/bin)
     if(kind STREQUAL 32)
       set(group wine32)
     else()
@@ -92,7 +94,7 @@ foreach(kind 64 32 x86)
   set(env VLM_BENCH_ROOT=${CMAKE_BINARY_DIR}/wine VLM_QEMU_DIR=${VLM_QEMU_DIR}
           VLM_SUPPORT_HOST_NAME=${VLM_SUPPORT_HOST_NAME} VLM_WINE_LANES=${VLM_WINE_LANES}
           # The product build this kind tests (Platform.ProgramUnderTestIsTheBuildsOwn).
-          VLM_PRODUCT=Z:${CMAKE_BINARY_DIR}/prod_${arch}/bin/vlminst.exe
+          VLM_PRODUCT=Z:${product_bin}/vlminst.exe
           VLM_PRODUCT_BITS=${bits} VLM_PRODUCT_BUILD=${build})
   # Setup may have to build the emulator: about 2.5 minutes on 2 cores.
   if(kind STREQUAL 64)
@@ -143,7 +145,6 @@ foreach(kind 64 32 x86)
       # Every point of the installation, failed and killed, each compared
       # with the whole drive and registry: the longest program.
       set(runner ${WINEBENCH} run ${kind})
-      set(timeout 3600)
       set(timeout 900)
     elseif(short STREQUAL "uninstall_link")
       set(runner ${CMAKE_SOURCE_DIR}/tests/wine/with_linked_install.sh ${WINEBENCH} ${kind})
