@@ -119,6 +119,8 @@ if(VLM_CLANGXX)
             ${CMAKE_BINARY_DIR}/fuzz_payload_corpus ${VLM_PAYLOAD_CASES}/fuzz_seeds)
 endif()
 
+include(${CMAKE_SOURCE_DIR}/cmake/WineKinds.cmake)
+
 # The Windows builds. prod_i686 makes the product, vlminst.exe, with the
 # toolchain that keeps it loadable on the oldest Windows; win_i686 makes the
 # 32-bit test programs and runs them against it. win_x86_64 makes the 64-bit
@@ -132,6 +134,9 @@ endif()
 set(common_args -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
                 -DVLM_PAYLOAD_DIR=${VLM_PAYLOAD_DIR}
                 "-DVLM_VENDOR_DEFINES=${VLM_VENDOR_DEFINES}")
+# The 64-bit build makes only the test programs that run (comma-separated:
+# a list would not pass through).
+string(JOIN "," wine64_programs ${VLM_WINE64_BUILT})
 set(test_build_args -DVLM_LOCAL_SUPPORT_HOST=ON -DVLM_LOG_RESTART=ON -DVLM_NOT_ADMIN_SWITCH=ON)
 # The shipped program is signed when a certificate is given.
 ExternalProject_Add(prod_i686
@@ -158,6 +163,7 @@ ExternalProject_Add(win_x86_64
   BINARY_DIR ${CMAKE_BINARY_DIR}/win_x86_64
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-x86_64.cmake
              -DVLM_TEST_BUILD=ON ${common_args} ${test_build_args}
+             "-DVLM_WINE_PROGRAMS=${wine64_programs}"
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   TEST_COMMAND "")

@@ -96,9 +96,16 @@ add_library(wine_gtest_main STATIC ${CMAKE_SOURCE_DIR}/tests/wine/lib/gtest_main
 target_compile_options(wine_gtest_main PRIVATE ${VLM_WARNINGS})
 target_link_libraries(wine_gtest_main PUBLIC winebench)
 target_precompile_headers(wine_gtest_main REUSE_FROM winebench)
+# The test programs: all, or those of VLM_WINE_PROGRAMS (comma-separated
+# names such as test_wizard), when the tests run only those.
+set(VLM_WINE_PROGRAMS "" CACHE STRING "Test programs to build (comma-separated), empty for all")
+string(REPLACE "," ";" wine_programs "${VLM_WINE_PROGRAMS}")
 file(GLOB VLM_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/test_*.cpp)
 foreach(src ${VLM_WINE_TESTS})
   get_filename_component(name ${src} NAME_WE)
+  if(wine_programs AND NOT name IN_LIST wine_programs)
+    continue()
+  endif()
   add_executable(wine_${name} ${src})
   target_compile_options(wine_${name} PRIVATE ${VLM_WARNINGS})
   target_link_libraries(wine_${name} PRIVATE wine_gtest_main winebench)
@@ -112,6 +119,9 @@ endforeach()
 
 # The planting tests' marker DLLs (bin/markers), each named for the system
 # DLL it stands in for, and their control program, which imports the spooler.
+if(NOT TARGET wine_test_planting)
+  return()
+endif()
 set(VLM_MARKERS winspool wsock32 psapi uxtheme)
 foreach(marker ${VLM_MARKERS})
   add_library(marker_${marker} SHARED ${CMAKE_SOURCE_DIR}/tests/wine/markers/marker_main.c
@@ -127,9 +137,7 @@ add_executable(planted_import WIN32 ${CMAKE_SOURCE_DIR}/tests/wine/markers/plant
 target_compile_options(planted_import PRIVATE ${VLM_WARNINGS})
 target_link_libraries(planted_import PRIVATE winspool user32 kernel32)
 target_link_options(planted_import PRIVATE ${VLM_STATIC_LINK} -mwindows)
-if(TARGET wine_test_planting)
-  add_dependencies(wine_test_planting planted_import)
-  foreach(marker ${VLM_MARKERS})
-    add_dependencies(wine_test_planting marker_${marker})
-  endforeach()
-endif()
+add_dependencies(wine_test_planting planted_import)
+foreach(marker ${VLM_MARKERS})
+  add_dependencies(wine_test_planting marker_${marker})
+endforeach()

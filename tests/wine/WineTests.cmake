@@ -9,43 +9,21 @@
 # so that no single long program sets the time of the whole run. New test
 # programs and new cases fit in without anything to tune here.
 set(WINEBENCH ${CMAKE_SOURCE_DIR}/tests/wine/winebench.sh)
-set(VLM_QEMU_DIR ${CMAKE_BINARY_DIR}/qemu)
 set(VLM_WINE_LANES 3 CACHE STRING "Prefixes per kind of Wine test prefix (tests of a kind run side by side)")
 set(VLM_WINE_CASES_PER_SHARD 4 CACHE STRING "Cases of a Wine test program per ctest test, at most")
 
 # Where this machine cannot run 32-bit x86 code (or VLM_WINE32_EMULATE=1 is
-# set), the 32-bit Wine tests run through a patched qemu-i386: build it with
-# the rest rather than inside the tests (wine32.setup builds it when it is
-# still missing), from the start, so that fetching its source and configuring
-# it overlap the compiling. A failed build is no build error: those tests
-# then skip and say why.
+# set), the 32-bit Wine tests run through a patched qemu-i386, which the
+# configuration builds (cmake/WineKinds.cmake) unless told which kinds run;
+# then it is built with the rest (wine32.setup builds it when it is still
+# missing). A failed build is no build error: those tests then skip and say
+# why.
 add_custom_target(qemu_i386 ALL
   COMMAND ${CMAKE_COMMAND} -E env VLM_QEMU_DIR=${VLM_QEMU_DIR}
           ${CMAKE_SOURCE_DIR}/tests/wine/qemu/emu32.sh prebuild
   COMMENT "qemu-i386 for the 32-bit Wine tests, where needed"
   VERBATIM)
-file(GLOB VLM_WINE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine/test_*.cpp)
-
-# Kinds of prefix: wine64.* run the x86_64 programs (the 64-bit test build of
-# the product), wine32.* the shipped 32-bit programs on 64-bit Windows, and
-# wine32on32.* the 32-bit programs on 32-bit Windows, for the rows that only
-# there are what users have (Windows 98, NT 4, the 32-bit driver rows).
-set(VLM_ON32_TESTS platform printerdriver wizard)
-set(VLM_ON32_FILTER_printerdriver
-    "*Win98*:*Nt40*:*Nt351*:*InfReplacement*:*WinXp32Bit*:*OneVariantPerProcessor*:*SilentSpooler*-*On64Bit*")
-set(VLM_ON32_FILTER_wizard "*Windows9x*")
-set(VLM_ON32_FILTER_platform "-*Itanium*")
-# The signed product is the shipped 32-bit program.
-set(VLM_ONLY32_TESTS signed)
-# Cases that only the 64-bit test build can run in a shared prefix: it logs
-# the restart request instead of restarting Windows. The shipped program's
-# restart is tested in a throw-away prefix (restart_* below).
-set(VLM_32_FILTER_wizard "-*YesToTheRestart*")
-set(VLM_32_FILTER_unattended "-*PoliciesThatRestart")
-# Cases that only the shipped 32-bit program can run: it names its host.
-set(VLM_64_FILTER_lookup "-*ShippedTester*")
-# Only the test build can be told that it runs without administrator rights.
-set(VLM_32_FILTER_rights "-*WithoutAdministratorRights*")
+# Which programs run on which kind: cmake/WineKinds.cmake.
 # The maker's support host of the builds: the 32-bit tests map it to
 # 127.0.0.2 (the 64-bit test build posts to 127.0.0.1 by itself).
 if(VLM_VENDOR_DEFINES MATCHES "VLM_SUPPORT_HOST=\\\"?([^\";]+)")
@@ -118,7 +96,7 @@ foreach(kind 64 32 x86)
     if(kind STREQUAL 64 AND DEFINED VLM_64_FILTER_${short})
       set(filter "--gtest_filter=${VLM_64_FILTER_${short}}")
     endif()
-    if(kind STREQUAL 64 AND short IN_LIST VLM_ONLY32_TESTS)
+    if(kind STREQUAL 64 AND NOT name IN_LIST VLM_WINE64_PROGRAMS)
       continue()
     endif()
     if(kind STREQUAL x86)
