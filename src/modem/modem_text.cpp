@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../common/strutil.h"
+#include "../common/texts.h"
 
 void NormalizeLineBreaks(char *pszText)
 {
@@ -59,13 +60,13 @@ const char *OpenErrorFormat(unsigned long dwError)
     case 4:
         return "%s, return[%lu], too many things open.";
     case 5:
-        return "%s, return[%lu], in use by another program, access is denied.";
+        return TextOf(TXT_S_RETURN_LU_IN);
     case 32:
-        return "%s, return[%lu], in use by another program, sharing violation.";
+        return TextOf(TXT_S_RETURN_LU_IN_2);
     case 7:
-        return "%s, return[%lu], The storage control blocks were destroyed.";
+        return TextOf(TXT_S_RETURN_LU_THE);
     case 12:
-        return "%s, return[%lu], access code is invalid.";
+        return TextOf(TXT_S_RETURN_LU_ACCESS);
     case 8:
         return "%s, return[%lu], memory shortage.";
     case 21:

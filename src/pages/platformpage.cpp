@@ -15,16 +15,10 @@
 #include "../shell/msgbox.h"
 #include "../shell/printer_choice.h"
 #include "../shell/settings.h"
+#include "../common/texts.h"
 
 namespace
 {
-
-const char INTRO_TEXT[] =
-    "Installation should be done without any programs, especially modem programs, running in "
-    "the background. Be sure that previously installed versions of this program are not and have "
-    "not been running in the background.\n\nThis installation will prepare this fax software to "
-    "run on your computer or on a network. Each screen will present a simple instruction on how "
-    "to proceed with the installation.\n\n%s";
 
 const char NOTICE_32BIT[] =
     "Velmora is a 32bit program and will only work on 32bit Windows Oporating Systems.\n\n"
@@ -76,7 +70,7 @@ BOOL CPlatformPage::OnInitDialog()
     SetInstallCaption();
     CenterOnDesktop();
     char szIntro[1024];
-    FormatN(szIntro, sizeof szIntro, INTRO_TEXT, s.szPlatformText);
+    FormatN(szIntro, sizeof szIntro, TextOf(TXT_INTRO_TEXT), s.szPlatformText);
     SetDlgItemTextA(m_hWnd, I01_INTRO, szIntro);
     RecordSourceFolder();
     SetDlgItemTextA(m_hWnd, I01_SOURCE_DIR, s.szSourceDir);
@@ -159,8 +153,8 @@ void CPlatformPage::ChooseInstallationType()
         nValue = s.byWinTypeAutoDetect;
         break;
     default:
-        ShowMessage(m_hWnd, "Please specify what version of Windows you are running.",
-                    CAPTION_INSTALL, MB_OK | MB_ICONINFORMATION);
+        ShowMessage(m_hWnd, TextOf(TXT_PLEASE_SPECIFY_WHAT_VERSION), CAPTION_INSTALL,
+                    MB_OK | MB_ICONINFORMATION);
         SetFocus(Item(I01_WIN_310_RB));
         return;
     }

@@ -24,6 +24,7 @@
 #include "startchecks.h"
 #include "unattended.h"
 #include "waits.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -51,9 +52,7 @@ bool BeginInstallation()
         // The installation folder itself cannot be made: its message says so.
         if (!FolderExists(s.szThisComputersDir) && !MakePath(nullptr, s.szThisComputersDir, true))
             return false;
-        ShowMessageF(nullptr, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
-                     "%s can not keep the record of its changes in the folder\n%s\n\nNothing has "
-                     "been installed.",
+        ShowMessageF(nullptr, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_S_CAN_NOT_KEEP),
                      PRODUCT_NAME, s.szSessionsDir);
         return false;
     }

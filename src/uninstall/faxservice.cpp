@@ -2,15 +2,14 @@
 #include "uninstall.h"
 
 #include "../shell/msgbox.h"
+#include "../common/texts.h"
 
 int DeleteFaxService(HWND hOwner)
 {
     SC_HANDLE hManager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     if (!hManager) {
-        ShowMessage(hOwner,
-                    "Unable to open Service Control Manager to delete service.\nCould not connect "
-                    "to SCM dataase.",
-                    CAPTION_PRODUCT, MB_OK | MB_ICONERROR);
+        ShowMessage(hOwner, TextOf(TXT_UNABLE_TO_OPEN_SERVICE), CAPTION_PRODUCT,
+                    MB_OK | MB_ICONERROR);
         return 0;
     }
     SC_HANDLE hService = OpenServiceA(hManager, PRODUCT_NAME "Srv", DELETE);
