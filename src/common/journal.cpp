@@ -12,6 +12,7 @@
 #include "journal_store.h"
 #include "sessionlog.h"
 #include "texts.h"
+#include "texts.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ void LogJournalError(const char *pszWhat, DWORD dwError)
     char szPath[MAX_PATH], szErr[512];
     JournalPath(szPath, sizeof szPath);
     FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
-    WriteSessionLog(1, 1, "Journal [%s]: %s\r\n%s", szPath, pszWhat, szErr);
+    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_S_S_S), szPath, pszWhat, szErr);
 }
 
 // Opens the journal for reading and appending, keeping other writers out;
@@ -111,7 +112,7 @@ bool AppendRecord(HANDLE h, char cKind, const char *const *apszFields, int nFiel
     char szLine[JOURNAL_LINE_MAX];
     int nLength = JournalFormatRecord(szLine, sizeof szLine, cKind, apszFields, nFields);
     if (nLength < 0) {
-        LogJournalError("a record is too long for the journal", ERROR_BUFFER_OVERFLOW);
+        LogJournalError(TextOf(TXT_A_RECORD_IS_TOO), ERROR_BUFFER_OVERFLOW);
         return false;
     }
     return AppendLine(h, szLine, nLength);
@@ -269,7 +270,7 @@ int JournalStartUp(RunMode mode)
         bool bDelete = false;
         bool bUndoing = state.nUndoing >= 0;
         int nFailed = RollBackJournal(
-            h, bUndoing ? TextOf(TXT_THE_ROLLBACK_OF_THE) : "the last installation was cut off",
+            h, bUndoing ? TextOf(TXT_THE_ROLLBACK_OF_THE) : TextOf(TXT_THE_LAST_INSTALLATION_WAS),
             &bDelete);
         CloseHandle(h);
         if (bDelete)
@@ -358,7 +359,7 @@ bool JournalCommit()
         if (state.nBegin >= 0)
             ReleaseBackups(s_hJournal, t, state.nBegin);
     }
-    WriteSessionLog(1, 1, "Journal: the installation is complete.");
+    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_THE_INSTALLATION_IS));
     CloseJournal();
     return true;
 }

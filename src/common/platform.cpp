@@ -8,6 +8,7 @@
 #include "sessionlog.h"
 #include "sysdll.h"
 #include "texts.h"
+#include "texts.h"
 
 namespace
 {
@@ -68,7 +69,7 @@ uint8_t GetWindowsPlatform()
     char szCaption[SHORT_TEXT];
     FormatWinTypeCaption(szCaption, sizeof szCaption, false, s.dwOsPlatformId, s.dwOsMajorVersion,
                          s.dwOsMinorVersion);
-    WriteSessionLog(1, 1, "GetWindowsPlatform [%s] [%s]", szCaption, s.szPlatformText);
+    WriteSessionLog(1, 1, TextOf(TXT_GETWINDOWSPLATFORM_S_S), szCaption, s.szPlatformText);
     FormatWinTypeCaption(s.szWinTypeCaption, sizeof s.szWinTypeCaption, true, s.dwOsPlatformId,
                          s.dwOsMajorVersion, s.dwOsMinorVersion);
     return byType;

@@ -25,6 +25,7 @@
 #include "sessionlog.h"
 #include "strutil.h"
 #include "texts.h"
+#include "texts.h"
 
 int bProfileBusy = 0;
 
@@ -308,7 +309,7 @@ unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
             char szErr[512];
             ErrnoText(szErr, sizeof szErr);
             LogReadProblem(pszSection, pszKey, pszDefault, pszPath,
-                           "fgets(pszProgramIni) could not read", szErr, szValue);
+                           TextOf(TXT_FGETS_PSZPROGRAMINI_COULD_NOT_2), szErr, szValue);
         } else {
             StrCopyN(szValue, szFound, sizeof szValue);
         }
@@ -317,7 +318,7 @@ unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
         LogReadProblem(pszSection, pszKey, pszDefault, pszPath,
-                       "fopen(pszProgramIni,r) could not open", szErr, szValue);
+                       TextOf(TXT_FOPEN_PSZPROGRAMINI_R_COULD_2), szErr, szValue);
     }
     if (nSize) {
         memset(pszOut, 0, nSize);

@@ -218,17 +218,17 @@ void CInstallRunDlg::RunInstall()
         InstallStep step = InstallStepOf(nStep);
         if (step.work != StepNothing)
             ShowInstallProgress(nStep);
-        WriteSessionLog(1, 1, "Install run: step %i", nStep);
+        WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_STEP_I), nStep);
         // Nothing more may change once a change could not be recorded.
         if ((!RunStep(nStep) && step.bFatal) || JournalBroken()) {
-            WriteSessionLog(1, 1, "Install run stopped at step %i", nStep);
+            WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_STOPPED_AT), nStep);
             Finish(IDCANCEL);
             return;
         }
     }
     SetRunDefaults();
     SetDefaultFilePaths();
-    WriteSessionLog(1, 1, "Install run: the configuration defaults");
+    WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_THE_CONFIGURATION));
     // Without its settings the application would not run as installed.
     if (!WriteConfigDefaults() || !ConfigurationWritten("after step 33")) {
         WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_STOPPED_THE));

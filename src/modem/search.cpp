@@ -270,12 +270,12 @@ DWORD WINAPI FindModemThread(LPVOID pParam)
 {
     TesterSearch *pSearch = static_cast<TesterSearch *>(pParam);
     OpenModemLog(pSearch);
-    TesterLogLineF(pSearch, 0, "Log of Modem Responses%s%s %s", "\r\n", PRODUCT_NAME,
+    TesterLogLineF(pSearch, 0, TextOf(TXT_LOG_OF_MODEM_RESPONSES), "\r\n", PRODUCT_NAME,
                    PRODUCT_VERSION);
     char szNow[64];
     NowText(szNow, sizeof szNow);
-    TesterLogLineF(pSearch, 0, "Start Modem Log - %s", szNow);
-    WriteSessionLog(1, 0, "Looking for modems start");
+    TesterLogLineF(pSearch, 0, TextOf(TXT_START_MODEM_LOG_S), szNow);
+    WriteSessionLog(1, 0, TextOf(TXT_LOOKING_FOR_MODEMS_START));
 
     for (unsigned nPort = 1; nPort <= LAST_COM_PORT && pSearch->bAbort.load() != 1; nPort++) {
         pSearch->szModemIdent[0] = '\0';
@@ -290,11 +290,11 @@ DWORD WINAPI FindModemThread(LPVOID pParam)
             ReportFoundModem(pSearch, nPort);
     }
 
-    WriteSessionLog(0, 1, "Looking for modems end");
+    WriteSessionLog(0, 1, TextOf(TXT_LOOKING_FOR_MODEMS_END));
     if (pSearch->bAbort.load() == 1)
-        TesterLogLineF(pSearch, 0, "User aborted FindModemThread");
+        TesterLogLineF(pSearch, 0, TextOf(TXT_USER_ABORTED_FINDMODEMTHREAD));
     NowText(szNow, sizeof szNow);
-    TesterLogLineF(pSearch, 0, "%sEnd Modem Log - %s", "\r\n", szNow);
+    TesterLogLineF(pSearch, 0, TextOf(TXT_SEND_MODEM_LOG_S), "\r\n", szNow);
     EnterCriticalSection(&pSearch->csLog);
     if (pSearch->nLogFile >= 0)
         _close(pSearch->nLogFile);

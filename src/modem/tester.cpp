@@ -201,7 +201,7 @@ void CModemTesterDlg::RunSearch()
             return;
         }
     char szSubject[128];
-    FormatN(szSubject, sizeof szSubject, "Find all fax modems log [%s]", PRODUCT_NAME);
+    FormatN(szSubject, sizeof szSubject, TextOf(TXT_FIND_ALL_FAX_MODEMS), PRODUCT_NAME);
 
     TesterSearch *pSearch = NewTesterSearch();
     GetModemLogPath(pSearch->szLogPath, sizeof pSearch->szLogPath);

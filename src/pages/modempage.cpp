@@ -190,7 +190,7 @@ void CModemPageDlg::OnFoundModem()
     CutFoundModemInit(szEntry);
     if (InstallSettings.bSingleComputer == 0 &&
         ShowMessageF(m_hWnd, CAPTION_PRODUCT, MB_YESNO | MB_ICONQUESTION,
-                     "Do you want to use [%s] on Modem1?", szEntry) != IDYES)
+                     TextOf(TXT_DO_YOU_WANT_TO_2), szEntry) != IDYES)
         return;
     unsigned nPort = FoundModemPort(szEntry);
     if (RefuseComPort(nPort)) {

@@ -112,7 +112,7 @@ void CSenderPage::OnNext()
     s.szFaxFromName[0] = '\0';
     GetDlgItemTextA(m_hWnd, I04_NAME, s.szFaxFromName, sizeof s.szFaxFromName);
     if (!s.szFaxFromName[0])
-        return Complain("Please fill in the \"From Name\" field.", I04_NAME);
+        return Complain(TextOf(TXT_PLEASE_FILL_IN_THE_2), I04_NAME);
     WriteSenderKeys();
     EndDialog(m_hWnd, IDOK);
 }

@@ -186,7 +186,7 @@ bool WriteDriverKey(const DriverVariantInfo &info, DriverVariant variant, int nS
 int RegisterPrinterDriver(DriverVariant variant, HWND hOwner)
 {
     const DriverVariantInfo &info = DriverVariantOf(variant);
-    WriteSessionLog(1, 1, "RegisterPrinterDriver [%s] [%s]", info.pszLabel, info.pszDriverName);
+    WriteSessionLog(1, 1, TextOf(TXT_REGISTERPRINTERDRIVER_S_S), info.pszLabel, info.pszDriverName);
     if (!WriteDriverFiles(info, hOwner))
         return 0;
     if (!RegisterPort()) {

@@ -254,7 +254,7 @@ void FinishInstallation(HWND hMainWnd)
     // Complete once the user has answered: cut off before, it is undone.
     bool bRestart = s.bAnswerFile ? RestartWantedByAnswer() : RestartWanted(hMainWnd);
     if (JournalBroken() || (JournalActive() && !JournalCommit())) {
-        FailFinishing(hMainWnd, "its changes could not be recorded");
+        FailFinishing(hMainWnd, TextOf(TXT_ITS_CHANGES_COULD_NOT));
         return;
     }
     if (bRestart && (s.bAnswerFile ? RestartByAnswer() : RebootComputer())) {

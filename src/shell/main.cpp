@@ -127,7 +127,7 @@ bool InstallationPresent()
 
 void LogEnding()
 {
-    WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] ending", PRODUCT_NAME, PRODUCT_VERSION,
+    WriteSessionLog(1, 1, TextOf(TXT_S_VERSION_S_INSTALL), PRODUCT_NAME, PRODUCT_VERSION,
                     static_cast<unsigned long>(InstallSettings.dwInstallStamp));
 }
 
@@ -169,7 +169,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
         MakePath(nullptr, s.szSessionsDir, false);
 
     s.dwInstallStamp = DWORD(time(nullptr));
-    WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] starting", PRODUCT_NAME, PRODUCT_VERSION,
+    WriteSessionLog(1, 1, TextOf(TXT_S_VERSION_S_INSTALL_2), PRODUCT_NAME, PRODUCT_VERSION,
                     static_cast<unsigned long>(s.dwInstallStamp));
     s.byWinTypeAutoDetect = s.byWinType = GetWindowsPlatform();
     if (!RefuseWithoutAdministrator(bAdministrator)) {
@@ -196,7 +196,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
         if (nResult == -1) {
             char szErr[512];
             FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
-            WriteSessionLog(1, 1, "The main window could not be made.\r\n%s", szErr);
+            WriteSessionLog(1, 1, TextOf(TXT_THE_MAIN_WINDOW_COULD), szErr);
             LogEnding();
         }
         // Ended without completing nor handing over (the window closed, a

@@ -251,9 +251,9 @@ void CInstUnInstDlg::RunWizard()
             // A page's Exit is the user's cancel; the install run ends
             // with Cancel only at a fatal step.
             if (bRunFailed)
-                AbortInstallation(m_hWnd, EXIT_FAILED, "the install run failed");
+                AbortInstallation(m_hWnd, EXIT_FAILED, TextOf(TXT_THE_INSTALL_RUN_FAILED));
             else
-                AbortInstallation(m_hWnd, EXIT_CANCELLED, "the user cancelled the installation");
+                AbortInstallation(m_hWnd, EXIT_CANCELLED, TextOf(TXT_THE_USER_CANCELLED_THE));
             return;
         }
         s.bWentBack = 0;
@@ -266,7 +266,7 @@ void CInstUnInstDlg::RunWizard()
             if (!CheckPayload(m_hWnd)) {
                 // Its message has said all: the empty configuration file
                 // made at the start goes without another word.
-                JournalRollBack("the program is damaged");
+                JournalRollBack(TextOf(TXT_THE_PROGRAM_IS_DAMAGED));
                 EndDialog(m_hWnd, IDCANCEL);
                 return;
             }
@@ -396,7 +396,7 @@ bool CInstUnInstDlg::OnMessage(UINT uMsg, WPARAM wParam, LPARAM, INT_PTR &lResul
         lResult = TRUE;
         return true;
     case WM_DESTROY:
-        WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] ending", PRODUCT_NAME, PRODUCT_VERSION,
+        WriteSessionLog(1, 1, TextOf(TXT_S_VERSION_S_INSTALL), PRODUCT_NAME, PRODUCT_VERSION,
                         static_cast<unsigned long>(InstallSettings.dwInstallStamp));
         if (m_hProduct) {
             DeleteObject(m_hProduct);

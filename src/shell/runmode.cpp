@@ -60,11 +60,11 @@ void ParseAnswersTail(const char *psz, CommandLine *pCmd)
             pszUnknown = pszWord, nUnknown = nWord;
     }
     if (nLength == 0) {
-        StrCopyN(pCmd->szError, "/Answers= names no answer file", sizeof pCmd->szError);
+        StrCopyN(pCmd->szError, TextOf(TXT_ANSWERS_NAMES_NO_ANSWER), sizeof pCmd->szError);
         return;
     }
     if (nLength >= sizeof pCmd->szAnswerFile) {
-        StrCopyN(pCmd->szError, "the answer file's name is too long", sizeof pCmd->szError);
+        StrCopyN(pCmd->szError, TextOf(TXT_THE_ANSWER_FILE_S_4), sizeof pCmd->szError);
         return;
     }
     StrCopyN(pCmd->szAnswerFile, psz, nLength + 1);

@@ -20,7 +20,7 @@ bool RefuseForeignFolders()
         if (trust == FolderMissing || trust == FolderTrusted)
             continue;
         if (trust == FolderIsLink)
-            StrCopyN(szWhy, "is a link to another place", sizeof szWhy);
+            StrCopyN(szWhy, TextOf(TXT_IS_A_LINK_TO), sizeof szWhy);
         else
             FormatN(szWhy, sizeof szWhy, TextOf(TXT_BELONGS_TO_S_NOT), szOwner);
         s.nExitCode = EXIT_FAILED;

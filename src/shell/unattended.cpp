@@ -92,7 +92,7 @@ bool ReadAnswers(AnswerProblem *pProblem)
     if (!fp) {
         *pProblem = AnswerProblem();
         StrCopyN(pProblem->szText,
-                 dwAttributes == INVALID_FILE_ATTRIBUTES     ? "there is no such file"
+                 dwAttributes == INVALID_FILE_ATTRIBUTES     ? TextOf(TXT_THERE_IS_NO_SUCH)
                  : (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) ? "it is a folder"
                                                              : "it can not be read",
                  sizeof pProblem->szText);
@@ -114,7 +114,7 @@ void LogAcceptedAnswers()
     for (int nKey = 0; nKey < ANSWER_KEYS; nKey++) {
         char szLine[ANSWER_TEXT + 64];
         FormatN(szLine, sizeof szLine, "\r\n%s=%s", AnswerKeyName(nKey),
-                Given(nKey, "(not given: the default)"));
+                Given(nKey, TextOf(TXT_NOT_GIVEN_THE_DEFAULT)));
         StrCatN(szList, szLine, sizeof szList);
     }
     WriteSessionLog(1, 1, TextOf(TXT_ANSWER_FILE_S_TAKEN), s.szAnswerFile,
@@ -144,7 +144,7 @@ unsigned TakePlatformAnswer()
         LogAnswer(TextOf(TXT_PLATFORM_S_STANDS_FOR), pszName, nDetected);
         return nDetected;
     default:
-        LogAnswer("Platform=%s: platform %u", Given(AnsPlatform, "Detected"), nDetected);
+        LogAnswer(TextOf(TXT_PLATFORM_S_PLATFORM_U_3), Given(AnsPlatform, "Detected"), nDetected);
         return nDetected;
     }
 }
@@ -160,7 +160,7 @@ unsigned SearchForModem(int *pnIndex)
         return 0;
     }
     if (!szFound[0]) {
-        LogAnswer("Modem=Search: no modem found");
+        LogAnswer(TextOf(TXT_MODEM_SEARCH_NO_MODEM));
         return 0;
     }
     *pnIndex = FoundModemInitIndex(szFound);
@@ -273,7 +273,7 @@ int InstallFromAnswers(HWND hMainWnd, const bool *pbEnded)
     // Page 204: platform and installation type.
     RecordSourceFolder();
     s.bSingleComputer = a.bSingleComputer;
-    LogAnswer("InstallType=%s: %s installation", Given(AnsInstallType, ""),
+    LogAnswer(TextOf(TXT_INSTALLTYPE_S_S_INSTALLATION), Given(AnsInstallType, ""),
               a.bSingleComputer ? "single-computer" : "multiple-workstation");
     LoadConfigSettings();
     ApplyPlatformChoice(hMainWnd, TakePlatformAnswer());
@@ -295,14 +295,14 @@ int InstallFromAnswers(HWND hMainWnd, const bool *pbEnded)
     // Page 207: the server drive, by default the one the page starts with.
     char cDrive = a.cServerDrive ? a.cServerDrive : s.szServerDrive[0];
     LogAnswer(TextOf(TXT_SERVERDRIVE_S_SERVER_FOLDER),
-              Given(AnsServerDrive, "(the drive the server page starts with)"), cDrive);
+              Given(AnsServerDrive, TextOf(TXT_THE_DRIVE_THE_SERVER)), cDrive);
     if (!ApplyServerDrive(hMainWnd, cDrive) || *pbEnded)
         return *pbEnded ? -1 : 0;
 
     // Page 208: sender name and fax ID.
     StrCopyN(s.szFaxFromName, a.szSenderName, sizeof s.szFaxFromName);
     StrCopyN(s.szOurTsiCsi, a.szFaxId, sizeof s.szOurTsiCsi);
-    LogAnswer("SenderName=%s, FaxId=%s", s.szFaxFromName, s.szOurTsiCsi);
+    LogAnswer(TextOf(TXT_SENDERNAME_S_FAXID_S), s.szFaxFromName, s.szOurTsiCsi);
     WriteSenderKeys();
 
     // Page 209, on workstation 1 only.
@@ -327,7 +327,7 @@ void TakeSendMethodAnswer()
 {
     InstallSettingsRecord &s = InstallSettings;
     s.bSendFaxByInternet = s.answers.bSendFaxByInternet;
-    LogAnswer("SendMethod=%s: SendFaxByInternet %i", Given(AnsSendMethod, "Modem"),
+    LogAnswer(TextOf(TXT_SENDMETHOD_S_SENDFAXBYINTERNET_I), Given(AnsSendMethod, "Modem"),
               s.bSendFaxByInternet);
 }
 
@@ -340,8 +340,8 @@ bool RestartWantedByAnswer()
     const char *pszPolicy = RestartPolicyName(nPolicy);
     s.nExitCode = bNeeded ? EXIT_RESTART_NEEDED : EXIT_DONE;
     if (nPolicy == RestartNever || (nPolicy == RestartIfNeeded && !bNeeded)) {
-        LogAnswer("Restart=%s: no restart%s (exit code %i)", pszPolicy,
-                  bNeeded ? TextOf(TXT_WINDOWS_MUST_RESTART_BEFORE) : " is needed on this platform",
+        LogAnswer(TextOf(TXT_RESTART_S_NO_RESTART), pszPolicy,
+                  bNeeded ? TextOf(TXT_WINDOWS_MUST_RESTART_BEFORE) : TextOf(TXT_IS_NEEDED_ON_THIS),
                   s.nExitCode);
         return false;
     }
@@ -352,7 +352,7 @@ int RestartByAnswer()
 {
     InstallSettingsRecord &s = InstallSettings;
     const char *pszPolicy = RestartPolicyName(s.answers.nRestart);
-    LogAnswer("Restart=%s: restarting Windows", pszPolicy);
+    LogAnswer(TextOf(TXT_RESTART_S_RESTARTING_WINDOWS), pszPolicy);
     if (RebootComputer() == 1) {
         s.nExitCode = EXIT_DONE;
         return 1;

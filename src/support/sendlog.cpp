@@ -191,7 +191,7 @@ bool PostOnce(const WinsockApi &ws, int nAttempt, const char *pszHeader, const c
 DWORD WINAPI SendLogThread(LPVOID)
 {
     if (!StartNetworking()) {
-        ShowMessage(s_handOver.hOwner, "StartWSAStartup failed", CAPTION_PRODUCT,
+        ShowMessage(s_handOver.hOwner, TextOf(TXT_STARTWSASTARTUP_FAILED), CAPTION_PRODUCT,
                     MB_OK | MB_ICONWARNING);
         EndSender();
         return 0;

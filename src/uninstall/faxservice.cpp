@@ -14,14 +14,15 @@ int DeleteFaxService(HWND hOwner)
     }
     SC_HANDLE hService = OpenServiceA(hManager, PRODUCT_NAME "Srv", DELETE);
     if (!hService) {
-        ShowMessage(hOwner, "OpenService to DeleteService failed.", CAPTION_PRODUCT, MB_OK);
+        ShowMessage(hOwner, TextOf(TXT_OPENSERVICE_TO_DELETESERVICE_FAILED), CAPTION_PRODUCT,
+                    MB_OK);
         CloseServiceHandle(hManager);
         return 0;
     }
     int nResult = DeleteService(hService) ? 1 : 0;
     ShowMessage(hOwner,
                 nResult ? PRODUCT_NAME ", " PRODUCT_NAME "Srv, Service is uninstalled!"
-                        : "DeleteService failed.",
+                        : TextOf(TXT_DELETESERVICE_FAILED),
                 CAPTION_PRODUCT, MB_OK);
     CloseServiceHandle(hService);
     CloseServiceHandle(hManager);

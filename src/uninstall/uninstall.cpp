@@ -139,8 +139,8 @@ void ScheduleCopyRemoval()
     bool bOk = pfnMove && pfnMove(szCopy, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     *pszName = '\0';
     bOk = bOk && pfnMove(szCopy, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    WriteSessionLog(1, 1, "UnInstall: the copy's folder [%s] %s", szCopy,
-                    bOk ? "goes at the next restart" : "could not be marked for removal");
+    WriteSessionLog(1, 1, TextOf(TXT_UNINSTALL_THE_COPY_S), szCopy,
+                    bOk ? TextOf(TXT_GOES_AT_THE_NEXT) : TextOf(TXT_COULD_NOT_BE_MARKED));
 }
 
 } // namespace
@@ -164,8 +164,8 @@ void RelaunchUninstall(HWND hMainWnd)
     if (!PathExists(szSource)) {
         if (bNewFolder)
             RemoveDirectoryA(s.szWorkDir);
-        ShowMessageF(hMainWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
-                     "Source File:\n%s\nis missing!", szSource);
+        ShowMessageF(hMainWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_SOURCE_FILE_S_IS),
+                     szSource);
         EndDialog(hMainWnd, IDCANCEL);
         return;
     }
@@ -191,7 +191,7 @@ void RunUninstall(HWND hMainWnd)
     InstallSettingsRecord &s = InstallSettings;
     ScheduleCopyRemoval();
     if (ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION,
-                     "Do you really want to UnInstall %s?", PRODUCT_NAME) != IDYES) {
+                     TextOf(TXT_DO_YOU_REALLY_WANT), PRODUCT_NAME) != IDYES) {
         EndDialog(hMainWnd, IDCANCEL);
         return;
     }
@@ -219,7 +219,7 @@ void RunUninstall(HWND hMainWnd)
     SetCursor(hPrevious);
     if (dlg.TreeDeleted()) {
         ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_OK | MB_ICONINFORMATION,
-                     "%s has been UnInstalled.", PRODUCT_NAME);
+                     TextOf(TXT_S_HAS_BEEN_UNINSTALLED_2), PRODUCT_NAME);
     } else {
         // The rest was removed; the folder's remains are told, not hidden.
         char szErr[512];
