@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "LzmaDec.h"
-#include "../common/texts.h"
 
 namespace
 {
@@ -111,10 +110,10 @@ PayloadDecodeState FinishStream(PayloadDecoder &dec, DecoderState &st)
         bool bEnded = status == LZMA_STATUS_FINISHED_WITH_MARK ||
                       (st.bKnownSize && status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK);
         if (res != SZ_OK || !bEnded)
-            return Damaged(dec, TextOf(TXT_END_OF_THE_PACKED), -1);
+            return Damaged(dec, "end of the packed data", -1);
     }
     if (st.nInLeft != 0)
-        return Damaged(dec, TextOf(TXT_BYTES_AFTER_THE_PACKED), -1);
+        return Damaged(dec, "bytes after the packed data", -1);
     return DecodeDone;
 }
 
@@ -145,7 +144,7 @@ bool DecodeLzma(PayloadDecoder &dec, DecoderState &st, size_t nWant, const unsig
     }
     // No progress with input left means a cut or altered stream.
     if (nOut == 0 && (nIn == 0 || st.lastStatus == LZMA_STATUS_FINISHED_WITH_MARK)) {
-        Damaged(dec, TextOf(TXT_PACKED_DATA_ENDS_EARLY), st.nEntry);
+        Damaged(dec, "packed data ends early", st.nEntry);
         return false;
     }
     st.dwLeft -= uint32_t(nOut);
@@ -367,7 +366,7 @@ PayloadDecodeState PayloadDecodeStep(PayloadDecoder &dec, size_t nWant, PayloadP
     if (st->dwLeft > 0 || st->nReady + st->nCarry > 0)
         return DecodeMore;
     if (st->dwCrc != entry.dwCrc)
-        return Damaged(dec, TextOf(TXT_CRC_OF_THE_DECODED), st->nEntry);
+        return Damaged(dec, "CRC of the decoded bytes", st->nEntry);
     pPiece->bEntryEnd = true;
     if (++st->nEntry < st->nEntries) {
         StartEntry(*st);
