@@ -12,7 +12,6 @@
 #include "journal_store.h"
 #include "sessionlog.h"
 #include "texts.h"
-#include "texts.h"
 
 namespace
 {

@@ -13,7 +13,6 @@
 #include "sessionlog.h"
 #include "sysdll.h"
 #include "texts.h"
-#include "texts.h"
 
 namespace
 {

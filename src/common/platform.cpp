@@ -8,7 +8,6 @@
 #include "sessionlog.h"
 #include "sysdll.h"
 #include "texts.h"
-#include "texts.h"
 
 namespace
 {

@@ -25,7 +25,6 @@
 #include "sessionlog.h"
 #include "strutil.h"
 #include "texts.h"
-#include "texts.h"
 
 int bProfileBusy = 0;
 
