@@ -61,13 +61,15 @@ if(VLM_CLANGXX)
             -c ${VLM_LZMA_SOURCES} -o ${lzma_object}
     DEPENDS ${VLM_LZMA_SOURCES}
     COMMENT "Building the LZMA decoder for the fuzz targets")
+  set(texts src/common/texts.cpp ${CMAKE_BINARY_DIR}/tables/texts_packed.cpp)
   set(VLM_FUZZ_profile src/common/profile_engine.cpp)
   set(VLM_FUZZ_profile_batch src/common/profile_engine.cpp)
   set(VLM_FUZZ_answers src/shell/answer_rules.cpp src/shell/runmode.cpp
                        src/common/profile_engine.cpp src/pages/modem_catalogue.cpp
                        ${CMAKE_BINARY_DIR}/tables/modem_catalogue_packed.cpp
+                       src/install/payload_codec.cpp ${lzma_object} ${texts})
+  set(VLM_FUZZ_replies src/modem/modem_text.cpp src/support/formpost.cpp ${texts}
                        src/install/payload_codec.cpp ${lzma_object})
-  set(VLM_FUZZ_replies src/modem/modem_text.cpp src/support/formpost.cpp)
   set(VLM_FUZZ_inf src/printer/inf_text.cpp)
   set(VLM_FUZZ_journal src/common/journal_format.cpp)
   foreach(name profile profile_batch answers replies inf journal)
@@ -83,7 +85,8 @@ if(VLM_CLANGXX)
     file(GLOB headers ${CMAKE_SOURCE_DIR}/src/*/*.h ${CMAKE_SOURCE_DIR}/tests/fuzz/*.h)
     add_custom_command(OUTPUT ${exe}
       COMMAND ${VLM_CLANGXX} -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined
-              -I${CMAKE_SOURCE_DIR}/src -I${VLM_LZMA_DIR} ${sources} -o ${exe}
+              -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_BINARY_DIR}/tables -I${VLM_LZMA_DIR} ${sources}
+              -o ${exe}
       DEPENDS ${sources} ${headers}
       COMMENT "Building the ${name} fuzz target")
     add_custom_target(fuzz_${name} ALL DEPENDS ${exe})

@@ -15,6 +15,7 @@ set(VLM_CORE_SOURCES
   src/shell/wizard_table.cpp
   src/pages/faxid_filter.cpp
   src/pages/helptext.cpp
+  src/common/texts.cpp
   src/install/payload_catalogue.cpp
   src/install/payload_codec.cpp
   src/install/install_steps.cpp
@@ -99,6 +100,17 @@ foreach(text modems:modem_catalogue:PACKED_MODEM_CATALOGUE text:helptext:PACKED_
     COMMENT "Packing ${name}.txt")
   list(APPEND VLM_CORE_SOURCES ${out})
 endforeach()
+# The longer messages and log lines, with their numbers (text_ids.h).
+set(out ${CMAKE_BINARY_DIR}/tables/texts_packed.cpp)
+add_custom_command(OUTPUT ${out} ${CMAKE_BINARY_DIR}/tables/text_ids.h
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/payload/pack_tables.py texts
+          ${CMAKE_SOURCE_DIR}/src/common/texts.txt ${out} PACKED_TEXTS
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/common/texts.txt
+          ${CMAKE_SOURCE_DIR}/tools/payload/pack_tables.py
+          ${CMAKE_SOURCE_DIR}/tools/payload/pack_payload.py
+  COMMENT "Packing texts.txt")
+list(APPEND VLM_CORE_SOURCES ${out} ${CMAKE_BINARY_DIR}/tables/text_ids.h)
+include_directories(${CMAKE_BINARY_DIR}/tables)
 
 # The LZMA SDK's decoder (public domain), from Debian's lzma-dev.
 set(VLM_LZMA_DIR /usr/include/lzma CACHE PATH "Folder of the LZMA SDK's LzmaDec.c")

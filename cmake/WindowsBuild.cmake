@@ -33,11 +33,13 @@ set(VLM_LEAN_FLAGS -fno-exceptions -fno-asynchronous-unwind-tables
                    $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>
                    -ffunction-sections)
 # The product is also optimised as a whole at link time (8 KB less code),
-# and the link step must be told the same flags: it generates the code.
+# and the link step must be told the same flags: it generates the code. In
+# one piece, so that a text that several files use is stored once.
 set(VLM_LEAN_LINK_FLAGS)
 if(VLM_PRODUCT_ONLY)
   list(APPEND VLM_LEAN_FLAGS -Oz $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
-  set(VLM_LEAN_LINK_FLAGS -Oz -fno-exceptions -fno-asynchronous-unwind-tables)
+  set(VLM_LEAN_LINK_FLAGS -Oz -fno-exceptions -fno-asynchronous-unwind-tables
+                          -flto-partition=one)
   set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 endif()
 

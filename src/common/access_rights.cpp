@@ -11,6 +11,7 @@
 #include "sessionlog.h"
 #include "strutil.h"
 #include "sysdll.h"
+#include "texts.h"
 
 namespace
 {
@@ -153,10 +154,8 @@ void LogRights(const char *pszPath, RightsKind kind, DWORD dwError)
     char szErr[256] = "";
     if (dwError != ERROR_SUCCESS)
         FormatErrorText(" - not given: ", szErr, sizeof szErr, dwError);
-    WriteSessionLog(1, 1,
-                    "Rights of [%s] (%s): administrators %s, system %s, users %s, owner "
-                    "administrators%s",
-                    pszPath, RightsKindName(kind), szAdmins, szSystem, szUsers, szErr);
+    WriteSessionLog(1, 1, TextOf(TXT_RIGHTS_OF_S_S), pszPath, RightsKindName(kind), szAdmins,
+                    szSystem, szUsers, szErr);
 }
 
 // The kind's rights on an existing item, through a handle of the item itself.

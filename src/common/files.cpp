@@ -6,6 +6,7 @@
 #include "journal.h"
 #include "sessionlog.h"
 #include "strutil.h"
+#include "texts.h"
 
 void JoinPath(char *pszPath, size_t nCapacity, const char *pszFolder, const char *pszName)
 {
@@ -67,8 +68,7 @@ bool IsLockError(DWORD dwError)
 
 void LogLockWait(const char *pszPath, DWORD dwWaitMs)
 {
-    WriteSessionLog(1, 1, "[%s] is held by another program: waiting up to %lu ms for it.", pszPath,
-                    static_cast<unsigned long>(dwWaitMs));
+    WriteSessionLog(1, 1, TextOf(TXT_S_IS_HELD_BY), pszPath, static_cast<unsigned long>(dwWaitMs));
 }
 
 namespace

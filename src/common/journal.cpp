@@ -11,6 +11,7 @@
 #include "access_rights.h"
 #include "journal_store.h"
 #include "sessionlog.h"
+#include "texts.h"
 
 namespace
 {
@@ -20,14 +21,6 @@ bool s_bActive = false, s_bBroken = false;
 JournalCover s_cover;
 char s_szTag[300] = JOURNAL_TAG_PLAIN;
 JournalText s_installed; // the uninstall's copy
-
-const char ROLLED_BACK_TEXT[] =
-    "The last installation of %s was cut off before it could finish.\n\nThe computer has been "
-    "put back as it was before that installation began.";
-const char NOT_ALL_BACK_TEXT[] =
-    "The last installation of %s was cut off before it could finish.\n\n%i of its changes "
-    "could not be undone; the session log names them. The next start of the installer tries "
-    "again.";
 
 void JournalPath(char *pszPath, size_t nCapacity)
 {
@@ -39,7 +32,7 @@ void LogJournalError(const char *pszWhat, DWORD dwError)
     char szPath[MAX_PATH], szErr[512];
     JournalPath(szPath, sizeof szPath);
     FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
-    WriteSessionLog(1, 1, "Journal [%s]: %s\r\n%s", szPath, pszWhat, szErr);
+    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_S_S_S), szPath, pszWhat, szErr);
 }
 
 // Opens the journal for reading and appending, keeping other writers out;
@@ -109,8 +102,7 @@ bool AppendLine(HANDLE h, const char *pszLine, int nLength)
     // A cut line would be dropped by the next reading anyway; it goes now.
     if (dwEnd != INVALID_SET_FILE_POINTER)
         CutAt(h, dwEnd);
-    LogJournalError("a record could not be written; nothing more is changed",
-                    dwError ? dwError : ERROR_DISK_FULL);
+    LogJournalError(TextOf(TXT_A_RECORD_COULD_NOT), dwError ? dwError : ERROR_DISK_FULL);
     return false;
 }
 
@@ -119,7 +111,7 @@ bool AppendRecord(HANDLE h, char cKind, const char *const *apszFields, int nFiel
     char szLine[JOURNAL_LINE_MAX];
     int nLength = JournalFormatRecord(szLine, sizeof szLine, cKind, apszFields, nFields);
     if (nLength < 0) {
-        LogJournalError("a record is too long for the journal", ERROR_BUFFER_OVERFLOW);
+        LogJournalError(TextOf(TXT_A_RECORD_IS_TOO), ERROR_BUFFER_OVERFLOW);
         return false;
     }
     return AppendLine(h, szLine, nLength);
@@ -205,12 +197,8 @@ int RollBackJournal(HANDLE h, const char *pszWhy, bool *pbDelete)
         if (ft.dwLowDateTime || ft.dwHighDateTime)
             SetFileTime(h, nullptr, nullptr, &ft);
     }
-    WriteSessionLog(1, 1,
-                    "Journal: %s. The installation begun at Install[%s] was rolled back: %i "
-                    "changes undone, %i could not be undone%s.",
-                    pszWhy, begin.apszField[0], nUndone, nFailed,
-                    pszLeft ? "; the program file this process runs from waits until it has ended"
-                            : "");
+    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_S_THE_INSTALLATION), pszWhy, begin.apszField[0],
+                    nUndone, nFailed, pszLeft ? TextOf(TXT_THE_PROGRAM_FILE_THIS) : "");
     return nFailed;
 }
 
@@ -231,7 +219,7 @@ bool AdoptJournal(HANDLE h, const JournalText &t, int nBegin)
             return false;
     if (!AppendControl(JkAdopted))
         return false;
-    WriteSessionLog(1, 1, "Journal: the installation begun at Install[%s] goes on in this process.",
+    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_THE_INSTALLATION_BEGUN),
                     t.aRecords[nBegin].apszField[0]);
     return true;
 }
@@ -258,14 +246,14 @@ int JournalStartUp(RunMode mode)
     HANDLE h = OpenJournal(false, &dwError);
     if (h == INVALID_HANDLE_VALUE) {
         LogJournalError(dwError == ERROR_SHARING_VIOLATION
-                            ? "another installation is running; its journal is left alone"
-                            : "the journal can not be opened; it is left alone",
+                            ? TextOf(TXT_ANOTHER_INSTALLATION_IS_RUNNING)
+                            : TextOf(TXT_THE_JOURNAL_CAN_NOT),
                         dwError);
         return JOURNAL_NOTHING;
     }
     JournalText t;
     if (!ReadJournal(h, t)) {
-        LogJournalError("the journal can not be read; it is left alone", GetLastError());
+        LogJournalError(TextOf(TXT_THE_JOURNAL_CAN_NOT_2), GetLastError());
         CloseHandle(h);
         return JOURNAL_NOTHING;
     }
@@ -280,11 +268,9 @@ int JournalStartUp(RunMode mode)
         }
         bool bDelete = false;
         bool bUndoing = state.nUndoing >= 0;
-        int nFailed = RollBackJournal(h,
-                                      bUndoing ? "the rollback of the last installation is "
-                                                 "completed"
-                                               : "the last installation was cut off",
-                                      &bDelete);
+        int nFailed = RollBackJournal(
+            h, bUndoing ? TextOf(TXT_THE_ROLLBACK_OF_THE) : TextOf(TXT_THE_LAST_INSTALLATION_WAS),
+            &bDelete);
         CloseHandle(h);
         if (bDelete)
             DeleteJournalFile();
@@ -292,7 +278,8 @@ int JournalStartUp(RunMode mode)
         if (bUndoing && nFailed == 0)
             return JOURNAL_COMPLETED;
         ShowMessageF(nullptr, CAPTION_INSTALL, MB_OK | MB_ICONWARNING,
-                     nFailed ? NOT_ALL_BACK_TEXT : ROLLED_BACK_TEXT, PRODUCT_NAME, nFailed);
+                     nFailed ? TextOf(TXT_NOT_ALL_BACK_TEXT) : TextOf(TXT_ROLLED_BACK_TEXT),
+                     PRODUCT_NAME, nFailed);
         return JOURNAL_RECOVERED;
     }
     if (state.bCommitted && !state.bReleased)
@@ -308,7 +295,7 @@ bool JournalBegin()
     DWORD dwError = ERROR_SUCCESS;
     HANDLE h = OpenJournal(true, &dwError);
     if (h == INVALID_HANDLE_VALUE) {
-        LogJournalError("the journal can not be made; nothing may be installed", dwError);
+        LogJournalError(TextOf(TXT_THE_JOURNAL_CAN_NOT_3), dwError);
         s_bBroken = true;
         return false;
     }
@@ -371,7 +358,7 @@ bool JournalCommit()
         if (state.nBegin >= 0)
             ReleaseBackups(s_hJournal, t, state.nBegin);
     }
-    WriteSessionLog(1, 1, "Journal: the installation is complete.");
+    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_THE_INSTALLATION_IS));
     CloseJournal();
     return true;
 }
@@ -394,7 +381,7 @@ int JournalEndOfProcess()
 {
     if (!s_bActive)
         return -1;
-    return JournalRollBack("the installer ended before the installation was complete");
+    return JournalRollBack(TextOf(TXT_THE_INSTALLER_ENDED_BEFORE));
 }
 
 JournalTag::JournalTag(const char *pszTag, const char *pszName)
@@ -537,9 +524,7 @@ int JournalUninstall()
             nFailed++;
     }
     free(abCommitted);
-    WriteSessionLog(1, 1,
-                    "Journal: the uninstall removed what the installations made outside [%s]: %i "
-                    "changes undone, %i could not be undone.",
+    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_THE_UNINSTALL_REMOVED),
                     InstallSettings.szThisComputersDir, nUndone, nFailed);
     s_installed.Clear();
     return nFailed;

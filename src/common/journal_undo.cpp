@@ -12,6 +12,7 @@
 #include "journal_store.h"
 #include "sessionlog.h"
 #include "sysdll.h"
+#include "texts.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ bool Failed(const JournalRecord &r, const char *pszWhat, DWORD dwError)
 {
     char szErr[512];
     FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
-    WriteSessionLog(1, 1, "Journal: could not %s [%s] (record %c)\r\n%s", pszWhat,
+    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_COULD_NOT_S), pszWhat,
                     r.nFields > 1 ? r.apszField[1] : "", r.cKind, szErr);
     return false;
 }
@@ -51,7 +52,7 @@ bool PutBackup(const JournalRecord &r)
     if (DWORD dwError = RemoveFile(pszPath))
         return Failed(r, "delete", dwError);
     if (DWORD dwError = MoveFileWaiting(pszBackup, pszPath))
-        return Failed(r, "put back the backup of", dwError);
+        return Failed(r, TextOf(TXT_PUT_BACK_THE_BACKUP), dwError);
     return true;
 }
 
@@ -129,7 +130,7 @@ bool UndoKey(const JournalRecord &r, JournalUndo undo)
     if (undo == UndoRemoveIfEmpty && !KeyIsEmpty(hRoot, samView, pszKey))
         return true;
     if (LONG lResult = DeleteKeyTree(hRoot, samView, pszKey))
-        return Failed(r, "delete the registry key", DWORD(lResult));
+        return Failed(r, TextOf(TXT_DELETE_THE_REGISTRY_KEY), DWORD(lResult));
     return true;
 }
 
@@ -157,7 +158,7 @@ bool UndoValue(const JournalRecord &r, JournalUndo undo)
                                              abData, DWORD(nSize));
     }
     RegCloseKey(hKey);
-    return lResult == ERROR_SUCCESS || Failed(r, "set back the value of", DWORD(lResult));
+    return lResult == ERROR_SUCCESS || Failed(r, TextOf(TXT_SET_BACK_THE_VALUE), DWORD(lResult));
 }
 
 bool UndoProfile(const JournalRecord &r, JournalUndo undo)
@@ -180,7 +181,7 @@ bool UndoProfile(const JournalRecord &r, JournalUndo undo)
             return true;
         bOk = WriteProfileStringA(pszSection, r.apszField[2], bWasThere ? r.apszField[4] : nullptr);
     }
-    return bOk || Failed(r, "set back the profile entry of", GetLastError());
+    return bOk || Failed(r, TextOf(TXT_SET_BACK_THE_PROFILE), GetLastError());
 }
 
 bool AddPrinterBack(const JournalRecord &r)
@@ -188,7 +189,7 @@ bool AddPrinterBack(const JournalRecord &r)
     const char *const *f = r.apszField;
     const SpoolerApi &api = Spooler();
     if (!api.pOpenPrinterA || !api.pClosePrinter || !api.pAddPrinterA)
-        return Failed(r, "add back the printer", ERROR_PROC_NOT_FOUND);
+        return Failed(r, TextOf(TXT_ADD_BACK_THE_PRINTER), ERROR_PROC_NOT_FOUND);
     PRINTER_DEFAULTSA pd = {nullptr, nullptr, PRINTER_ACCESS_USE};
     HANDLE hPrinter = nullptr;
     if (api.pOpenPrinterA(const_cast<char *>(f[PrnName]), &hPrinter, &pd)) {
@@ -214,7 +215,7 @@ bool AddPrinterBack(const JournalRecord &r)
     info.UntilTime = DWORD(strtoul(f[PrnUntilTime], nullptr, 10));
     hPrinter = api.pAddPrinterA(nullptr, 2, reinterpret_cast<BYTE *>(&info));
     if (!hPrinter)
-        return Failed(r, "add back the printer", GetLastError());
+        return Failed(r, TextOf(TXT_ADD_BACK_THE_PRINTER), GetLastError());
     api.pClosePrinter(hPrinter);
     return true;
 }
@@ -243,7 +244,7 @@ bool JournalUndoRecord(const JournalRecord &r, JournalUndo undo)
         return RemoveFolder(r, undo);
     case JkFolderGone:
         return CreateDirectoryA(pszPath, nullptr) || FolderExists(pszPath) ||
-               Failed(r, "make again the folder", GetLastError());
+               Failed(r, TextOf(TXT_MAKE_AGAIN_THE_FOLDER), GetLastError());
     case JkKeyNew:
         return UndoKey(r, undo);
     case JkKeyOurs:
@@ -275,7 +276,7 @@ void JournalReleaseBackup(const JournalRecord &r)
     }
     SetFileAttributesA(pszBackup, FILE_ATTRIBUTE_NORMAL);
     if (DWORD dwError = DeleteFileWaiting(pszBackup))
-        Failed(r, "delete the backup of", dwError);
+        Failed(r, TextOf(TXT_DELETE_THE_BACKUP_OF), dwError);
 }
 
 const char *JournalRootName(HKEY hRoot, REGSAM samView)

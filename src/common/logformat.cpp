@@ -4,14 +4,15 @@
 #include "product.h"
 #include "strutil.h"
 #include "vendor.h"
+#include "texts.h"
 
 char *FormatTimeStampParts(char *pszBuf, size_t nCapacity, int nYear, int nMonth, int nDay,
                            int nHour, int nMinute, int nSecond)
 {
     char cHalf = nHour >= 12 ? 'p' : 'a';
     unsigned nHour12 = unsigned(nHour % 12 == 0 ? 12 : nHour % 12);
-    FormatN(pszBuf, nCapacity, "%04d-%02u-%02d %02u:%02u:%02u%cm", nYear, unsigned(nMonth), nDay,
-            nHour12, unsigned(nMinute), unsigned(nSecond), cHalf);
+    FormatN(pszBuf, nCapacity, TextOf(TXT_N04D_02U_02D_02U), nYear, unsigned(nMonth), nDay, nHour12,
+            unsigned(nMinute), unsigned(nSecond), cHalf);
     return pszBuf;
 }
 
@@ -27,7 +28,7 @@ bool FormatLogBannerLine(int nLine, char *pszBuf, size_t nCapacity, const char *
     else if (nLine == 7)
         StrCopyN(pszBuf, pszPlatformText, nCapacity);
     else if (nLine == 8)
-        FormatN(pszBuf, nCapacity, "Session Log File: %s", pszLogPath);
+        FormatN(pszBuf, nCapacity, TextOf(TXT_SESSION_LOG_FILE_S), pszLogPath);
     else
         return false;
     return true;

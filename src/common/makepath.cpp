@@ -4,6 +4,7 @@
 #include "../shell/msgbox.h"
 #include "access_rights.h"
 #include "strutil.h"
+#include "texts.h"
 
 #include <cstring>
 
@@ -20,8 +21,6 @@ void Report(HWND hOwner, bool bReport, const char *pszFormat, const char *pszPat
         ShowMessageF(hOwner, CAPTION_PRODUCT, MB_OK | MB_ICONERROR, pszFormat, pszPath);
 }
 
-const char COULD_NOT[] = "The Path you Specified:\n%s\ncould not be created.";
-
 } // namespace
 
 bool MakePath(HWND hOwner, const char *pszPath, bool bReport)
@@ -30,10 +29,7 @@ bool MakePath(HWND hOwner, const char *pszPath, bool bReport)
     StrCopyN(szPath, pszPath, sizeof szPath);
     szPath[0] = AsciiUpper(szPath[0]);
     if (szPath[0] < 'A' || szPath[0] > 'Z') {
-        Report(hOwner, bReport,
-               "The Path you Specified:\n%s\ncould not be created because it does not include a "
-               "valid drive letter.",
-               szPath);
+        Report(hOwner, bReport, TextOf(TXT_THE_PATH_YOU_SPECIFIED), szPath);
         return false;
     }
     char szSaved[MAX_PATH] = "";
@@ -56,14 +52,14 @@ bool MakePath(HWND hOwner, const char *pszPath, bool bReport)
         // Existence is judged by entering the folder: a file of that name fails.
         bOk = bRights && SetCurrentDirectoryA(szPath) != FALSE;
         if (!bOk)
-            Report(hOwner, bReport, COULD_NOT, szPath);
+            Report(hOwner, bReport, TextOf(TXT_COULD_NOT), szPath);
         szPath[i] = c;
         if (!bOk)
             break;
     }
     // A last folder beyond the walk was not made: that is no success.
     if (bOk && nLen > WALK_LIMIT) {
-        Report(hOwner, bReport, COULD_NOT, szPath);
+        Report(hOwner, bReport, TextOf(TXT_COULD_NOT), szPath);
         bOk = false;
     }
     SetCurrentDirectoryA(szSaved);

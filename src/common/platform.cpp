@@ -7,6 +7,7 @@
 #include "platform_table.h"
 #include "sessionlog.h"
 #include "sysdll.h"
+#include "texts.h"
 
 namespace
 {
@@ -29,8 +30,7 @@ void ReadProcessorArchitecture(char *pszCpu, DWORD nCapacity)
 {
     StrCopyN(pszCpu, "AMD64", nCapacity);
     HKEY hKey;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                      "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", 0,
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, TextOf(TXT_SYSTEM_CURRENTCONTROLSET_CONTROL_SESSION), 0,
                       KEY_READ, &hKey) != ERROR_SUCCESS)
         return;
     DWORD dwSize = nCapacity - 1, dwType = 0;
@@ -68,7 +68,7 @@ uint8_t GetWindowsPlatform()
     char szCaption[SHORT_TEXT];
     FormatWinTypeCaption(szCaption, sizeof szCaption, false, s.dwOsPlatformId, s.dwOsMajorVersion,
                          s.dwOsMinorVersion);
-    WriteSessionLog(1, 1, "GetWindowsPlatform [%s] [%s]", szCaption, s.szPlatformText);
+    WriteSessionLog(1, 1, TextOf(TXT_GETWINDOWSPLATFORM_S_S), szCaption, s.szPlatformText);
     FormatWinTypeCaption(s.szWinTypeCaption, sizeof s.szWinTypeCaption, true, s.dwOsPlatformId,
                          s.dwOsMajorVersion, s.dwOsMinorVersion);
     return byType;

@@ -3,6 +3,7 @@
 
 #include "product.h"
 #include "strutil.h"
+#include "texts.h"
 
 namespace
 {
@@ -53,8 +54,8 @@ uint8_t ClassifyWindows(unsigned long dwPlatformId, unsigned long dwMajor, unsig
     // The Unknown forms read "Windows Unknown(n) PF<id> <major>.<minor>".
     int nUnknown = dwPlatformId <= 2 ? int(dwPlatformId) + 1 : 4;
     static const uint8_t s_aFamily[] = {Win311, Win95, WinLater, WinLater};
-    FormatN(pszName, nCapacity, "Windows Unknown(%d) PF%lu %lu.%lu", nUnknown, dwPlatformId,
-            dwMajor, dwMinor);
+    FormatN(pszName, nCapacity, TextOf(TXT_WINDOWS_UNKNOWN_D_PF), nUnknown, dwPlatformId, dwMajor,
+            dwMinor);
     return s_aFamily[nUnknown - 1];
 }
 
@@ -68,8 +69,8 @@ void FormatPlatformText(char *pszBuf, size_t nCapacity, const char *pszName, int
 void FormatWinTypeCaption(char *pszBuf, size_t nCapacity, bool bMnemonic,
                           unsigned long dwPlatformId, unsigned long dwMajor, unsigned long dwMinor)
 {
-    FormatN(pszBuf, nCapacity, "%sWindows Type: %lu.%lu.%lu - QM:%s", bMnemonic ? "&" : "",
-            dwPlatformId, dwMajor, dwMinor, PRODUCT_VERSION);
+    FormatN(pszBuf, nCapacity, TextOf(TXT_SWINDOWS_TYPE_LU_LU), bMnemonic ? "&" : "", dwPlatformId,
+            dwMajor, dwMinor, PRODUCT_VERSION);
 }
 
 char WindowsDriveOf(const char *pszWindowsFolder)

@@ -24,6 +24,7 @@
 #include "profile_engine.h"
 #include "sessionlog.h"
 #include "strutil.h"
+#include "texts.h"
 
 int bProfileBusy = 0;
 
@@ -75,10 +76,9 @@ void LogWriteProblem(const WriteContext &ctx, const char *pszFormat, ...)
     va_start(args, pszFormat);
     FormatV(szMessage, sizeof szMessage, pszFormat, args);
     va_end(args);
-    WriteSessionLog(
-        1, 1, "My_WritePrivateProfileString, version %s, error\r\n[%s]\r\n%s=%s\r\n%s\r\n%s\r\n",
-        PRODUCT_VERSION, OrNull(ctx.pszSection), OrNull(ctx.pszKey), OrNull(ctx.pszValue),
-        ctx.pszPath, szMessage);
+    WriteSessionLog(1, 1, TextOf(TXT_MY_WRITEPRIVATEPROFILESTRING_VERSION_S), PRODUCT_VERSION,
+                    OrNull(ctx.pszSection), OrNull(ctx.pszKey), OrNull(ctx.pszValue), ctx.pszPath,
+                    szMessage);
 }
 
 // Collects the lines and writes them in large blocks; a block that cannot be
@@ -131,29 +131,19 @@ void CheckFolderAndFile(const WriteContext &ctx)
     errno = 0;
     if (_access(pszDir, 0) != 0) {
         ErrnoText(szErr, sizeof szErr);
-        LogWriteProblem(
-            ctx,
-            "access(szThisComputersDir,0) says [%s] does not exist.\r\n%s\r\nWe will try "
-            "to create it now.",
-            pszDir, szErr);
+        LogWriteProblem(ctx, TextOf(TXT_ACCESS_SZTHISCOMPUTERSDIR_0_SAYS), pszDir, szErr);
         JournalCreateFolder(pszDir);
     }
     errno = 0;
     if (_access(pszDir, 6) != 0) {
         ErrnoText(szErr, sizeof szErr);
-        LogWriteProblem(ctx,
-                        "access(szThisComputersDir,6) says we do not have read-write permission to "
-                        "[%s].\r\n%s\r\nWe will try to chmod so we can read and write it.",
-                        pszDir, szErr);
+        LogWriteProblem(ctx, TextOf(TXT_ACCESS_SZTHISCOMPUTERSDIR_6_SAYS), pszDir, szErr);
         _chmod(pszDir, _S_IREAD | _S_IWRITE);
     }
     errno = 0;
     if (_access(ctx.pszPath, 0) != 0) {
         ErrnoText(szErr, sizeof szErr);
-        LogWriteProblem(ctx,
-                        "access(pszProgramIni,0) says [%s] does not exist.\r\n%s\r\nWe will try to "
-                        "create it now.",
-                        ctx.pszPath, szErr);
+        LogWriteProblem(ctx, TextOf(TXT_ACCESS_PSZPROGRAMINI_0_SAYS), ctx.pszPath, szErr);
         errno = 0;
         int fd =
             JournalKeepFile(ctx.pszPath) == ERROR_SUCCESS
@@ -162,19 +152,14 @@ void CheckFolderAndFile(const WriteContext &ctx)
         ErrnoText(szErr, sizeof szErr);
         if (fd >= 0) {
             _close(fd);
-            LogWriteProblem(ctx, "open(pszProgramIni) says [%s] was created.\r\n%s", ctx.pszPath,
-                            szErr);
+            LogWriteProblem(ctx, TextOf(TXT_OPEN_PSZPROGRAMINI_SAYS_S), ctx.pszPath, szErr);
         } else {
-            LogWriteProblem(ctx, "open(pszProgramIni) says [%s] could not be created.\r\n%s",
-                            ctx.pszPath, szErr);
+            LogWriteProblem(ctx, TextOf(TXT_OPEN_PSZPROGRAMINI_SAYS_S_2), ctx.pszPath, szErr);
         }
     }
     errno = 0;
     if (_access(ctx.pszPath, 6) != 0) {
-        LogWriteProblem(ctx,
-                        "access(pszProgramIni,6) says we do not have read-write permission to "
-                        "[%s].\r\nWe will try to chmod so we can read and write it.",
-                        ctx.pszPath);
+        LogWriteProblem(ctx, TextOf(TXT_ACCESS_PSZPROGRAMINI_6_SAYS), ctx.pszPath);
         // Its protection comes back with the installation's rollback.
         if (JournalKeepFile(ctx.pszPath) == ERROR_SUCCESS)
             _chmod(ctx.pszPath, _S_IREAD | _S_IWRITE);
@@ -206,20 +191,14 @@ int WriteLocked(const WriteContext &ctx, const ProfileSetting *aSettings, int nC
         return fpIn ? DWORD(ERROR_SUCCESS) : GetLastError();
     });
     if (!fpIn) {
-        LogWriteProblem(ctx,
-                        "fopen(pszProgramIni,r) could not open [%s].\r\nWe are forced to "
-                        "return(FALSE).",
-                        ctx.pszPath);
+        LogWriteProblem(ctx, TextOf(TXT_FOPEN_PSZPROGRAMINI_R_COULD), ctx.pszPath);
         return 0;
     }
     DWORD dwTmpError = ERROR_SUCCESS;
     HANDLE hTmp = CreateNewFile(szTmp, GENERIC_READ | GENERIC_WRITE, &dwTmpError);
     if (hTmp == INVALID_HANDLE_VALUE) {
         fclose(fpIn);
-        LogWriteProblem(ctx,
-                        "fopen(szProgramTmp,wbc) could not open [%s].\r\nWe are forced to "
-                        "return(FALSE).",
-                        szTmp);
+        LogWriteProblem(ctx, TextOf(TXT_FOPEN_SZPROGRAMTMP_WBC_COULD), szTmp);
         return 0;
     }
     FileSource src(fpIn);
@@ -240,9 +219,7 @@ int WriteLocked(const WriteContext &ctx, const ProfileSetting *aSettings, int nC
             nFailed = ProfileRewriteSettings(src, sink, aSettings, nCount, room.pA, room.pB,
                                              room.nCapacity);
         } else {
-            LogWriteProblem(ctx,
-                            "malloc(%lu) failed for %i keys.\r\nWe are forced to "
-                            "return(FALSE).",
+            LogWriteProblem(ctx, TextOf(TXT_MALLOC_LU_FAILED_FOR),
                             static_cast<unsigned long>(room.nCapacity), nCount);
             nFailed = 1;
         }
@@ -253,10 +230,7 @@ int WriteLocked(const WriteContext &ctx, const ProfileSetting *aSettings, int nC
     if (ferror(fpIn)) {
         char szErr[512];
         ErrnoText(szErr, sizeof szErr);
-        LogWriteProblem(ctx,
-                        "fgets(pszProgramIni) could not read [%s] to its end.\r\n%s\r\nWe are "
-                        "forced to return(FALSE).",
-                        ctx.pszPath, szErr);
+        LogWriteProblem(ctx, TextOf(TXT_FGETS_PSZPROGRAMINI_COULD_NOT), ctx.pszPath, szErr);
         nFailed++;
     }
     fclose(fpIn);
@@ -280,8 +254,7 @@ int WriteLocked(const WriteContext &ctx, const ProfileSetting *aSettings, int nC
             return 1;
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
-        LogWriteProblem(ctx, "CopyFile try %i, could not copy\r\n%s\r\nto\r\n%s\r\n%s", nTry, szTmp,
-                        ctx.pszPath, szErr);
+        LogWriteProblem(ctx, TextOf(TXT_COPYFILE_TRY_I_COULD), nTry, szTmp, ctx.pszPath, szErr);
         // A plain sleep: dispatching here could start another profile
         // routine, which would wait for this one for ever.
         Sleep(20);
@@ -298,11 +271,9 @@ void LogReadProblem(const char *pszSection, const char *pszKey, const char *pszD
                     const char *pszPath, const char *pszWhat, const char *pszErr,
                     const char *pszReturned)
 {
-    WriteSessionLog(1, 1,
-                    "My_GetPrivateProfileString, version %s, error\r\n[%s]\r\nDefault:%s=%s\r\n"
-                    "%s\r\n%s [%s].\r\n%s\r\nWe will return(%s)\r\n",
-                    PRODUCT_VERSION, OrNull(pszSection), OrNull(pszKey), OrNull(pszDefault),
-                    pszPath, pszWhat, pszPath, pszErr, pszReturned);
+    WriteSessionLog(1, 1, TextOf(TXT_MY_GETPRIVATEPROFILESTRING_VERSION_S), PRODUCT_VERSION,
+                    OrNull(pszSection), OrNull(pszKey), OrNull(pszDefault), pszPath, pszWhat,
+                    pszPath, pszErr, pszReturned);
 }
 
 // The run counts the configuration file's failed writes (the keys are
@@ -337,7 +308,7 @@ unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
             char szErr[512];
             ErrnoText(szErr, sizeof szErr);
             LogReadProblem(pszSection, pszKey, pszDefault, pszPath,
-                           "fgets(pszProgramIni) could not read", szErr, szValue);
+                           TextOf(TXT_FGETS_PSZPROGRAMINI_COULD_NOT_2), szErr, szValue);
         } else {
             StrCopyN(szValue, szFound, sizeof szValue);
         }
@@ -346,7 +317,7 @@ unsigned My_GetPrivateProfileString(const char *pszSection, const char *pszKey,
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
         LogReadProblem(pszSection, pszKey, pszDefault, pszPath,
-                       "fopen(pszProgramIni,r) could not open", szErr, szValue);
+                       TextOf(TXT_FOPEN_PSZPROGRAMINI_R_COULD_2), szErr, szValue);
     }
     if (nSize) {
         memset(pszOut, 0, nSize);
@@ -371,11 +342,8 @@ int My_GetPrivateProfileKeys(const char *pszSection, char *pszKeys, unsigned nSi
         if (ferror(fp)) {
             char szErr[512];
             ErrnoText(szErr, sizeof szErr);
-            WriteSessionLog(1, 1,
-                            "My_GetPrivateProfileKeys, version %s, error\r\n[%s]\r\n%s\r\n"
-                            "fgets(pszPath) could not read [%s] to its end.\r\n%s\r\nWe will "
-                            "return no keys.",
-                            PRODUCT_VERSION, OrNull(pszSection), pszPath, pszPath, szErr);
+            WriteSessionLog(1, 1, TextOf(TXT_MY_GETPRIVATEPROFILEKEYS_VERSION_S), PRODUCT_VERSION,
+                            OrNull(pszSection), pszPath, pszPath, szErr);
             nKeys = PROFILE_KEYS_UNREAD;
             if (nSize >= 2)
                 pszKeys[0] = pszKeys[1] = '\0';
@@ -384,10 +352,8 @@ int My_GetPrivateProfileKeys(const char *pszSection, char *pszKeys, unsigned nSi
     } else {
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
-        WriteSessionLog(1, 1,
-                        "My_GetPrivateProfileKeys, version %s, error\r\n[%s]\r\n%s\r\n"
-                        "fopen(pszPath,r) could not open [%s].\r\n%s\r\nWe will return no keys.",
-                        PRODUCT_VERSION, OrNull(pszSection), pszPath, pszPath, szErr);
+        WriteSessionLog(1, 1, TextOf(TXT_MY_GETPRIVATEPROFILEKEYS_VERSION_S_2), PRODUCT_VERSION,
+                        OrNull(pszSection), pszPath, pszPath, szErr);
         if (nSize >= 2)
             pszKeys[0] = pszKeys[1] = '\0';
     }

@@ -3,6 +3,7 @@
 
 #include "../common/profile.h"
 #include "../shell/msgbox.h"
+#include "../common/texts.h"
 #include "../shell/settings.h"
 
 namespace
@@ -138,7 +139,8 @@ int LoadConfigSettings()
     ReadText("Paths", "ServerDrive", s.szServerDrive, 3);
     if (!s.szServerDrive[0]) {
         // An existing file we could not read properly: most often rights.
-        ShowMessage(s.hMainWnd, PermissionsHelpText, CAPTION_PRODUCT, MB_OK | MB_ICONINFORMATION);
+        ShowMessage(s.hMainWnd, TextOf(TXT_PERMISSIONS_HELP), CAPTION_PRODUCT,
+                    MB_OK | MB_ICONINFORMATION);
         return 0;
     }
     s.szServerDrive[0] = AsciiUpper(s.szServerDrive[0]);

@@ -21,11 +21,10 @@
 #include "configdefaults.h"
 #include "install_steps.h"
 #include "payload.h"
+#include "../common/texts.h"
 
 namespace
 {
-
-const char FIELD_TEXT[] = "Fields 1 - 6 to be used as you see fit. Can be used in mail-merge.";
 
 class CInstallRunDlg : public CDialog
 {
@@ -95,12 +94,18 @@ void CInstallRunDlg::Prepare()
     // the file, which ends as the twelve single writes would leave it.
     const char SECTION[] = "CurrentFaxBookEntry", CONFIGURE[] = "Configure";
     const ProfileSetting aFirst[] = {
-        {SECTION, "CurrentRecipient", MAKER_NAME},     {SECTION, "CurrentFaxNumber", VLM_MAKER_FAX},
-        {SECTION, "CurrentField1", VLM_MAKER_CONTACT}, {SECTION, "CurrentField2", "Send test fax."},
-        {SECTION, "CurrentField3", FIELD_TEXT},        {SECTION, "CurrentField4", FIELD_TEXT},
-        {SECTION, "CurrentField5", FIELD_TEXT},        {SECTION, "CurrentField6", FIELD_TEXT},
-        {CONFIGURE, "Modem1SendByInternetOk", "0"},    {CONFIGURE, "Modem2SendByInternetOk", "0"},
-        {CONFIGURE, "Modem3SendByInternetOk", "0"},    {CONFIGURE, "Modem4SendByInternetOk", "0"},
+        {SECTION, "CurrentRecipient", MAKER_NAME},
+        {SECTION, "CurrentFaxNumber", VLM_MAKER_FAX},
+        {SECTION, "CurrentField1", VLM_MAKER_CONTACT},
+        {SECTION, "CurrentField2", "Send test fax."},
+        {SECTION, "CurrentField3", TextOf(TXT_FIELD_TEXT)},
+        {SECTION, "CurrentField4", TextOf(TXT_FIELD_TEXT)},
+        {SECTION, "CurrentField5", TextOf(TXT_FIELD_TEXT)},
+        {SECTION, "CurrentField6", TextOf(TXT_FIELD_TEXT)},
+        {CONFIGURE, "Modem1SendByInternetOk", "0"},
+        {CONFIGURE, "Modem2SendByInternetOk", "0"},
+        {CONFIGURE, "Modem3SendByInternetOk", "0"},
+        {CONFIGURE, "Modem4SendByInternetOk", "0"},
     };
     My_WritePrivateProfileSettings(aFirst, sizeof aFirst / sizeof aFirst[0], s.szProgramIni);
 }
@@ -118,11 +123,8 @@ int WriteSampleFaxList()
     if (fd < 0)
         return 1;
     char szText[512];
-    int nLength = FormatN(szText, sizeof szText,
-                          "\"%s\",\"%s\",\"%s\",\"%s\",\"Field 3\",\"Field 4\",\"Field 5\","
-                          "\"Field 6\"\r\n%s\r\n",
-                          MAKER_NAME, VLM_MAKER_FAX, VLM_MAKER_CONTACT, MAKER_NAME " Tech-support",
-                          VLM_MAKER_FAX);
+    int nLength = FormatN(szText, sizeof szText, TextOf(TXT_S_S_S_S), MAKER_NAME, VLM_MAKER_FAX,
+                          VLM_MAKER_CONTACT, MAKER_NAME " Tech-support", VLM_MAKER_FAX);
     int nWritten = _write(fd, szText, unsigned(nLength));
     // A write that takes fewer bytes has met a full disk.
     DWORD dwError = nWritten < 0 ? GetLastError() : ERROR_DISK_FULL;
@@ -133,10 +135,7 @@ int WriteSampleFaxList()
         dwError = GetLastError();
     char szErr[512];
     FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
-    WriteSessionLog(1, 1,
-                    "Install run: [%s] was made but could not be written in full (%i of %i "
-                    "bytes); it is removed.\r\n%s",
-                    szPath, nWritten, nLength, szErr);
+    WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_S_WAS), szPath, nWritten, nLength, szErr);
     DeleteFileA(szPath);
     return 0;
 }
@@ -148,16 +147,14 @@ bool ConfigurationWritten(const char *pszWhen)
     const InstallSettingsRecord &s = InstallSettings;
     if (s.nConfigWriteFailures == 0)
         return true;
-    WriteSessionLog(1, 1, "Install run stopped %s: %i writes of [%s] failed", pszWhen,
-                    s.nConfigWriteFailures, s.szProgramIni);
+    WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_STOPPED_S), pszWhen, s.nConfigWriteFailures,
+                    s.szProgramIni);
     return false;
 }
 
 void ReportSettingsNotWritten(HWND hWnd)
 {
-    ShowMessageF(hWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
-                 "The settings of %s could not be written to\n%s\n\no Is it in use?\no Is your "
-                 "disk full?\n",
+    ShowMessageF(hWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_THE_SETTINGS_OF_S),
                  PRODUCT_NAME, InstallSettings.szProgramIni);
 }
 
@@ -206,7 +203,7 @@ void CInstallRunDlg::RunInstall()
     // Nothing is written from a damaged program (known already when the
     // wizard checked it before its first page).
     if (!CheckPayload(m_hWnd)) {
-        WriteSessionLog(1, 1, "Install run stopped before it began: the payload is damaged");
+        WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_STOPPED_BEFORE));
         Finish(IDCANCEL);
         return;
     }
@@ -221,22 +218,20 @@ void CInstallRunDlg::RunInstall()
         InstallStep step = InstallStepOf(nStep);
         if (step.work != StepNothing)
             ShowInstallProgress(nStep);
-        WriteSessionLog(1, 1, "Install run: step %i", nStep);
+        WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_STEP_I), nStep);
         // Nothing more may change once a change could not be recorded.
         if ((!RunStep(nStep) && step.bFatal) || JournalBroken()) {
-            WriteSessionLog(1, 1, "Install run stopped at step %i", nStep);
+            WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_STOPPED_AT), nStep);
             Finish(IDCANCEL);
             return;
         }
     }
     SetRunDefaults();
     SetDefaultFilePaths();
-    WriteSessionLog(1, 1, "Install run: the configuration defaults");
+    WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_THE_CONFIGURATION));
     // Without its settings the application would not run as installed.
     if (!WriteConfigDefaults() || !ConfigurationWritten("after step 33")) {
-        WriteSessionLog(1, 1,
-                        "Install run stopped: the configuration defaults could not be "
-                        "written");
+        WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_STOPPED_THE));
         ReportSettingsNotWritten(m_hWnd);
         Finish(IDCANCEL);
         return;

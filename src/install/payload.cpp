@@ -12,6 +12,7 @@
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
 #include "payload_stream.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -156,24 +157,15 @@ int CheckPayload(HWND hOwner)
             GetModuleFileNameA(nullptr, szExe, sizeof szExe);
             const PayloadEntry *pEntry = FindPayload(nId);
             if (pEntry)
-                WriteSessionLog(1, 1,
-                                "CheckPayload: entry %i (%s) of the payload of [%s] is damaged: "
-                                "%s.\r\nNothing was installed.",
-                                nId, pEntry->pszFileName, szExe, pszProblem);
-            else
-                WriteSessionLog(1, 1,
-                                "CheckPayload: the payload of [%s] is damaged: %s.\r\n"
-                                "Nothing was installed.",
+                WriteSessionLog(1, 1, TextOf(TXT_CHECKPAYLOAD_ENTRY_I_S), nId, pEntry->pszFileName,
                                 szExe, pszProblem);
+            else
+                WriteSessionLog(1, 1, TextOf(TXT_CHECKPAYLOAD_THE_PAYLOAD_OF), szExe, pszProblem);
         }
     }
     if (s_nPayloadState == 1)
         return 1;
-    ShowMessage(hOwner,
-                "The setup program is damaged: its files cannot be installed, and nothing "
-                "was installed.\n\nPlease download the setup program again and start the new "
-                "copy.",
-                CAPTION_INSTALL, MB_OK | MB_ICONERROR);
+    ShowMessage(hOwner, TextOf(TXT_THE_SETUP_PROGRAM_IS), CAPTION_INSTALL, MB_OK | MB_ICONERROR);
     return 0;
 }
 
@@ -232,11 +224,8 @@ int ExtractPayload(int nResId, const char *pszPath, int bKeepIfLocked)
 
     char szErr[512];
     FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
-    WriteSessionLog(1, 1, "ExtractPayload(%i) could not write [%s]\r\n%s", nResId, pszPath, szErr);
-    ShowMessageF(
-        hDlg, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
-        "Copying to:\n%s\nThe file could not be copied.\n\no Is %s in use?\no Is your disk "
-        "full?\n",
-        pszPath, pszPath);
+    WriteSessionLog(1, 1, TextOf(TXT_EXTRACTPAYLOAD_I_COULD_NOT), nResId, pszPath, szErr);
+    ShowMessageF(hDlg, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_COPYING_TO_S_THE), pszPath,
+                 pszPath);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../common/strutil.h"
+#include "../common/texts.h"
 
 void NormalizeLineBreaks(char *pszText)
 {
@@ -55,23 +56,23 @@ const char *OpenErrorFormat(unsigned long dwError)
     case 3:  // path not found
     case 15: // drive not found
     case 20: // unit not found
-        return "%s, return[%lu], no UART or modem.";
+        return TextOf(TXT_S_RETURN_LU_NO);
     case 4:
-        return "%s, return[%lu], too many things open.";
+        return TextOf(TXT_S_RETURN_LU_TOO);
     case 5:
-        return "%s, return[%lu], in use by another program, access is denied.";
+        return TextOf(TXT_S_RETURN_LU_IN);
     case 32:
-        return "%s, return[%lu], in use by another program, sharing violation.";
+        return TextOf(TXT_S_RETURN_LU_IN_2);
     case 7:
-        return "%s, return[%lu], The storage control blocks were destroyed.";
+        return TextOf(TXT_S_RETURN_LU_THE);
     case 12:
-        return "%s, return[%lu], access code is invalid.";
+        return TextOf(TXT_S_RETURN_LU_ACCESS);
     case 8:
-        return "%s, return[%lu], memory shortage.";
+        return TextOf(TXT_S_RETURN_LU_MEMORY);
     case 21:
-        return "%s, return[%lu], %s not ready.";
+        return TextOf(TXT_S_RETURN_LU_S);
     default:
-        return "%s, return[%lu], unspecified error.";
+        return TextOf(TXT_S_RETURN_LU_UNSPECIFIED);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "modem_text.h"
 #include "search.h"
 #include "serialport.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -71,10 +72,10 @@ DWORD WINAPI ProbePortThread(LPVOID pParam)
         WriteRawCommand(&state.port, "AT&FV1E0");
         ReadModemResponse(&state.port, pszAnswer, MODEM_ANSWER_SIZE, 0, 2000, 1);
         if (!IsAccepted(pszAnswer)) {
-            TesterLogLineF(pSearch, state.nGeneration, "%s, UART but no suitable modem.",
+            TesterLogLineF(pSearch, state.nGeneration, TextOf(TXT_S_UART_BUT_NO),
                            state.port.szLabel);
         } else {
-            TesterLogLineF(pSearch, state.nGeneration, "%s found modem - will fax test...",
+            TesterLogLineF(pSearch, state.nGeneration, TextOf(TXT_S_FOUND_MODEM_WILL),
                            state.port.szLabel);
             bModemFound = 1;
             uAccepted = InterrogateModem(&state, pszAnswer);

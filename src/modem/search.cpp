@@ -12,6 +12,7 @@
 #include "../pages/found_modem.h"
 #include "../shell/msgbox.h"
 #include "../shell/waits.h"
+#include "../common/texts.h"
 
 constexpr unsigned LAST_COM_PORT = 256;
 constexpr int PROBE_POLLS = 500;        // x 60 ms: about 30 s for one port
@@ -170,15 +171,12 @@ void AwaitPortRelease(TesterSearch *pSearch, unsigned nPort)
 {
     if (!s_abandoned.Holds(nPort))
         return;
-    TesterLogLineF(pSearch, 0,
-                   "COM%u is still held by the probe of the last search: waiting until it lets "
-                   "the port go.",
-                   nPort);
+    TesterLogLineF(pSearch, 0, TextOf(TXT_COM_U_IS_STILL), nPort);
     for (int nPolls = 0; s_abandoned.Holds(nPort); nPolls++) {
         if (pSearch->bAbort.load() == 1)
             return;
         if (nPolls >= PORT_RELEASE_POLLS) {
-            TesterLogLineF(pSearch, 0, "COM%u is still held; it is probed all the same.", nPort);
+            TesterLogLineF(pSearch, 0, TextOf(TXT_COM_U_IS_STILL_2), nPort);
             return;
         }
         PumpWait(60);
@@ -220,7 +218,7 @@ void ProbeOnePort(TesterSearch *pSearch, unsigned nPort)
     HANDLE hThread = CreateThread(nullptr, 0, ProbePortThread, pSearch, CREATE_SUSPENDED, &dwId);
     if (!hThread) {
         Release(pSearch);
-        TesterLogLineF(pSearch, 0, "While testing COM%u CreateThread failed.", nPort);
+        TesterLogLineF(pSearch, 0, TextOf(TXT_WHILE_TESTING_COM_U), nPort);
         return;
     }
     pSearch->hProbeThread = hThread;
@@ -251,7 +249,7 @@ void ProbeOnePort(TesterSearch *pSearch, unsigned nPort)
     pSearch->szModemIdent[0] = '\0';
     if (pSearch->bAbort.load() == 1)
         return;
-    TesterLogLineF(pSearch, 0, "While testing COM%u Modem Thread timed out.", nPort);
+    TesterLogLineF(pSearch, 0, TextOf(TXT_WHILE_TESTING_COM_U_2), nPort);
     PumpWait(500);
 }
 
@@ -272,12 +270,12 @@ DWORD WINAPI FindModemThread(LPVOID pParam)
 {
     TesterSearch *pSearch = static_cast<TesterSearch *>(pParam);
     OpenModemLog(pSearch);
-    TesterLogLineF(pSearch, 0, "Log of Modem Responses%s%s %s", "\r\n", PRODUCT_NAME,
+    TesterLogLineF(pSearch, 0, TextOf(TXT_LOG_OF_MODEM_RESPONSES), "\r\n", PRODUCT_NAME,
                    PRODUCT_VERSION);
     char szNow[64];
     NowText(szNow, sizeof szNow);
-    TesterLogLineF(pSearch, 0, "Start Modem Log - %s", szNow);
-    WriteSessionLog(1, 0, "Looking for modems start");
+    TesterLogLineF(pSearch, 0, TextOf(TXT_START_MODEM_LOG_S), szNow);
+    WriteSessionLog(1, 0, TextOf(TXT_LOOKING_FOR_MODEMS_START));
 
     for (unsigned nPort = 1; nPort <= LAST_COM_PORT && pSearch->bAbort.load() != 1; nPort++) {
         pSearch->szModemIdent[0] = '\0';
@@ -292,11 +290,11 @@ DWORD WINAPI FindModemThread(LPVOID pParam)
             ReportFoundModem(pSearch, nPort);
     }
 
-    WriteSessionLog(0, 1, "Looking for modems end");
+    WriteSessionLog(0, 1, TextOf(TXT_LOOKING_FOR_MODEMS_END));
     if (pSearch->bAbort.load() == 1)
-        TesterLogLineF(pSearch, 0, "User aborted FindModemThread");
+        TesterLogLineF(pSearch, 0, TextOf(TXT_USER_ABORTED_FINDMODEMTHREAD));
     NowText(szNow, sizeof szNow);
-    TesterLogLineF(pSearch, 0, "%sEnd Modem Log - %s", "\r\n", szNow);
+    TesterLogLineF(pSearch, 0, TextOf(TXT_SEND_MODEM_LOG_S), "\r\n", szNow);
     EnterCriticalSection(&pSearch->csLog);
     if (pSearch->nLogFile >= 0)
         _close(pSearch->nLogFile);

@@ -18,6 +18,7 @@
 #include "../support/sendlog.h"
 #include "modem_text.h"
 #include "search.h"
+#include "../common/texts.h"
 
 constexpr int STALL_WAITS = 750; // x 60 ms without a new port: about 45 s
 // A stopped search ends at its next check: about 3 s at most.
@@ -143,8 +144,7 @@ bool CModemTesterDlg::OnCommand(WORD wId, WORD wCode, HWND)
     if (wId == IDC_STOP_LOOKING && wCode == BN_CLICKED) {
         if (m_pSearch)
             m_pSearch->bAbort.store(1);
-        ShowMessage(m_hWnd, "The search has been aborted, but could take a few seconds to stop.",
-                    CAPTION_PRODUCT, MB_OK);
+        ShowMessage(m_hWnd, TextOf(TXT_THE_SEARCH_HAS_BEEN), CAPTION_PRODUCT, MB_OK);
         return true;
     }
     if (wId == ID_TESTER_SEARCH) {
@@ -195,15 +195,13 @@ void CModemTesterDlg::RunSearch()
     }
     // Two searches must never probe side by side.
     while (!LastSearchEnded())
-        if (ShowMessage(m_hWnd,
-                        "The last search for modems is still stopping. Please wait and retry "
-                        "later.\n\nDo you want to try again now?",
-                        CAPTION_PRODUCT, MB_YESNO | MB_ICONQUESTION) == IDNO) {
+        if (ShowMessage(m_hWnd, TextOf(TXT_THE_LAST_SEARCH_FOR), CAPTION_PRODUCT,
+                        MB_YESNO | MB_ICONQUESTION) == IDNO) {
             EndDialog(m_hWnd, IDCANCEL);
             return;
         }
     char szSubject[128];
-    FormatN(szSubject, sizeof szSubject, "Find all fax modems log [%s]", PRODUCT_NAME);
+    FormatN(szSubject, sizeof szSubject, TextOf(TXT_FIND_ALL_FAX_MODEMS), PRODUCT_NAME);
 
     TesterSearch *pSearch = NewTesterSearch();
     GetModemLogPath(pSearch->szLogPath, sizeof pSearch->szLogPath);

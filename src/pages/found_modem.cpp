@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "../common/strutil.h"
+#include "../common/texts.h"
 
 void FormatFoundModem(char *pszBuf, size_t nCapacity, unsigned nPort, const char *pszIdent,
                       unsigned nInitIndex)
 {
-    FormatN(pszBuf, nCapacity, "COM%u, %s - Init[%u]", nPort, pszIdent ? pszIdent : "", nInitIndex);
+    FormatN(pszBuf, nCapacity, TextOf(TXT_COM_U_S_INIT), nPort, pszIdent ? pszIdent : "",
+            nInitIndex);
 }
 
 int FoundModemInitIndex(const char *pszEntry)

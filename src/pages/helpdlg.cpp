@@ -6,6 +6,7 @@
 #include "../shell/dialog.h"
 #include "../shell/settings.h"
 #include "helptext.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -38,14 +39,6 @@ class CHelpDlg : public CDialog
     }
 };
 
-const char SEND_METHOD_TEXT[] =
-    "Before you send a fax, in the [Send Fax] tab, you can use the [Send Fax by] section to "
-    "choose whether you want to send the fax by Internet or using your faxmodem. To choose which "
-    "method, locate the [Send Fax by] section and click either the [Modem] or [Internet] radio "
-    "button.\n\nWe will now set the [Send Fax by] section. You can change it at any time "
-    "later.\n\nAfter installation, the first fax you send, do you plan to send it by Modem or "
-    "over the Internet?";
-
 class CSendMethodDlg : public CDialog
 {
   public:
@@ -55,7 +48,7 @@ class CSendMethodDlg : public CDialog
     BOOL OnInitDialog() override
     {
         CenterOnDesktop();
-        SetDlgItemTextA(m_hWnd, IDC_SEND_TEXT, SEND_METHOD_TEXT);
+        SetDlgItemTextA(m_hWnd, IDC_SEND_TEXT, TextOf(TXT_SEND_METHOD_TEXT));
         return TRUE;
     }
     bool OnCommand(WORD wId, WORD, HWND) override

@@ -17,6 +17,7 @@
 #include "found_modem.h"
 #include "modem_catalogue.h"
 #include "wizardpages.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -25,30 +26,6 @@ constexpr uint16_t FLOW_RTSCTS = 1;
 constexpr uint16_t FLOW_XONXOFF = 2;
 constexpr unsigned LAST_LISTED_PORT = 256;
 constexpr unsigned LARGEST_PORT = 255; // the stored port number is one byte
-
-const char HELP_TEXT[] =
-    "Selecting an initialization string for your modem from the list. Do not use any "
-    "initialization string except one from this list. Let us set the [Flow Control] for you. "
-    "Never set the flow control yourself. This initialization string command tells the modem "
-    "what flow control to run. The [Flow Control] command that is automatically selects for you "
-    "tells Windows what flow control to run. As you can see, it is important that we all (1. "
-    "COM-Port, 2. modem, 3. software, 4. Windows) all harmonize and use the same flow control "
-    "scheme; either Rts/Cts or Xon/Xoff.\n\nThe only difference between the strings are the flow "
-    "control characters. If you can not find your modem in this strings list, look in your modem "
-    "manual under [AT COMMAND] and find the flow control characters. Then select a string from "
-    "this list that contains these characters.\n\nThis software supports class 1, class 2 and "
-    "class 2.0. If you do not know what class your modem is running, click [Event Monitors], and "
-    "look.\n\nNote: If you have distorted fax or part of the fax is missing, you most likely "
-    "selected the wrong string or the wrong flow control.";
-
-const char CONFLICT_XONXOFF[] =
-    "You selected an Xon/Xoff initialization string, and then you set the flow control to "
-    "Rts/Cts. This will cause a software/hardware conflict.\n\nYou may need to select the "
-    "initialization string again.\n\n";
-const char CONFLICT_RTSCTS[] =
-    "You selected an Rts/Cts initialization string, and then you set the flow control to "
-    "Xon/Xoff. This will cause a software/hardware conflict.\n\nYou may need to select the "
-    "initialization string again.\n\n";
 
 class CModemPageDlg : public CDialog
 {
@@ -107,7 +84,7 @@ BOOL CModemPageDlg::OnInitDialog()
     ShowWindow(m_hWnd, SW_SHOW);
     UpdateWindow(m_hWnd);
     if (InstallSettings.bSingleComputer == 1 ||
-        ShowMessage(m_hWnd, "Do you want to find and initialize your modem(s)?", CAPTION_INSTALL,
+        ShowMessage(m_hWnd, TextOf(TXT_DO_YOU_WANT_TO), CAPTION_INSTALL,
                     MB_YESNO | MB_ICONQUESTION) == IDYES)
         PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_MODEM_FIND, BN_CLICKED), 0);
     return TRUE;
@@ -159,7 +136,7 @@ bool CModemPageDlg::OnCommand(WORD wId, WORD wCode, HWND)
         EndDialog(m_hWnd, IDCANCEL);
         return true;
     case IDC_MODEM_HELP:
-        ShowMessage(m_hWnd, HELP_TEXT, CAPTION_INSTALL, MB_OK | 0xF0);
+        ShowMessage(m_hWnd, TextOf(TXT_HELP_TEXT), CAPTION_INSTALL, MB_OK | 0xF0);
         return true;
     }
     return false;
@@ -193,9 +170,8 @@ bool CModemPageDlg::RefuseComPort(unsigned nPort)
 {
     if (nPort <= LARGEST_PORT)
         return false;
-    ShowMessageF(m_hWnd, CAPTION_PRODUCT, MB_OK | MB_ICONEXCLAMATION,
-                 "COM%u can not be used by %s.\n\nPlease select a port from COM1 to COM%u.", nPort,
-                 PRODUCT_NAME, LARGEST_PORT);
+    ShowMessageF(m_hWnd, CAPTION_PRODUCT, MB_OK | MB_ICONEXCLAMATION, TextOf(TXT_COM_U_CAN_NOT),
+                 nPort, PRODUCT_NAME, LARGEST_PORT);
     return true;
 }
 
@@ -214,7 +190,7 @@ void CModemPageDlg::OnFoundModem()
     CutFoundModemInit(szEntry);
     if (InstallSettings.bSingleComputer == 0 &&
         ShowMessageF(m_hWnd, CAPTION_PRODUCT, MB_YESNO | MB_ICONQUESTION,
-                     "Do you want to use [%s] on Modem1?", szEntry) != IDYES)
+                     TextOf(TXT_DO_YOU_WANT_TO_2), szEntry) != IDYES)
         return;
     unsigned nPort = FoundModemPort(szEntry);
     if (RefuseComPort(nPort)) {
@@ -260,8 +236,7 @@ void CModemPageDlg::OnComPort()
     }
     if (!RefuseComPort(nPort) &&
         ShowMessageF(m_hWnd, CAPTION_PRODUCT, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-                     "Is there a modem on COM%u?\n\nDo you want to switch to COM%u?", nPort,
-                     nPort) == IDYES) {
+                     TextOf(TXT_IS_THERE_A_MODEM), nPort, nPort) == IDYES) {
         InstallSettings.byModem1ComPort = uint8_t(nPort);
         return;
     }
@@ -286,8 +261,8 @@ void CModemPageDlg::OnFlowControlButton()
     if (wFlow != m_wCatalogueFlow) {
         bool bXon = m_wCatalogueFlow == FLOW_XONXOFF;
         if (ShowMessageF(m_hWnd, CAPTION_PRODUCT, MB_YESNO | MB_ICONQUESTION,
-                         "%sDo you want to fix this by setting the flow control back to %s? (Y/n)",
-                         bXon ? CONFLICT_XONXOFF : CONFLICT_RTSCTS,
+                         TextOf(TXT_SDO_YOU_WANT_TO),
+                         bXon ? TextOf(TXT_CONFLICT_XONXOFF) : TextOf(TXT_CONFLICT_RTSCTS),
                          bXon ? "Xon/Xoff" : "Rts/Cts") == IDYES) {
             wFlow = bXon ? FLOW_XONXOFF : FLOW_RTSCTS;
             ShowFlowControl(wFlow);
@@ -303,10 +278,9 @@ void CModemPageDlg::OnFinish()
     if (wFlow != m_wCatalogueFlow) {
         bool bXon = m_wCatalogueFlow == FLOW_XONXOFF;
         if (ShowMessageF(m_hWnd, CAPTION_INSTALL, MB_YESNO | MB_ICONQUESTION,
-                         "%sDo you want %s to fix this for you by setting the flow control back "
-                         "to %s? (Y/n)",
-                         bXon ? CONFLICT_XONXOFF : CONFLICT_RTSCTS, PRODUCT_NAME,
-                         bXon ? "Xon/Xoff" : "Rts/Cts") == IDYES)
+                         TextOf(TXT_SDO_YOU_WANT_S),
+                         bXon ? TextOf(TXT_CONFLICT_XONXOFF) : TextOf(TXT_CONFLICT_RTSCTS),
+                         PRODUCT_NAME, bXon ? "Xon/Xoff" : "Rts/Cts") == IDYES)
             wFlow = m_wCatalogueFlow;
     }
     s.wModem1FlowControl = wFlow;

@@ -15,16 +15,10 @@
 #include "../shell/msgbox.h"
 #include "../shell/printer_choice.h"
 #include "../shell/settings.h"
+#include "../common/texts.h"
 
 namespace
 {
-
-const char INTRO_TEXT[] =
-    "Installation should be done without any programs, especially modem programs, running in "
-    "the background. Be sure that previously installed versions of this program are not and have "
-    "not been running in the background.\n\nThis installation will prepare this fax software to "
-    "run on your computer or on a network. Each screen will present a simple instruction on how "
-    "to proceed with the installation.\n\n%s";
 
 const char NOTICE_32BIT[] =
     "Velmora is a 32bit program and will only work on 32bit Windows Oporating Systems.\n\n"
@@ -43,16 +37,15 @@ const char PLATFORM_QUESTION[] =
 const struct {
     unsigned nFrom;
     int nButton;
-    const char *pszLog;
+    TextId nLog;
 } RADIO_BY_VALUE[] = {
-    {WinVista, I01_WIN_VISTA_RB,
-     "byWinTypeAutoDetect>=WinVista CheckDlgButton(I01_WIN_VISTA_RB,TRUE)"},
-    {Win2000, I01_WIN_2000_RB, "byWinTypeAutoDetect>=Win2000 CheckDlgButton(I01_WIN_2000_RB,TRUE)"},
-    {WinNT4, I01_WIN_NT4_RB, "byWinTypeAutoDetect>=WinNT4 CheckDlgButton(I01_WIN_NT4_RB,TRUE)"},
-    {WinNT3, I01_WIN_NT3_RB, "byWinTypeAutoDetect>=WinNT3 CheckDlgButton(I01_WIN_NT3_RB,TRUE)"},
-    {Win95, I01_WIN_95_RB, "byWinTypeAutoDetect>=Win95 CheckDlgButton(I01_WIN_95_RB,TRUE)"},
-    {Win311, I01_WIN_311_RB, "byWinTypeAutoDetect>=Win311 CheckDlgButton(I01_WIN_311_RB,TRUE)"},
-    {0, I01_WIN_310_RB, "byWinTypeAutoDetect>=Win310 CheckDlgButton(I01_WIN_310_RB,TRUE)"},
+    {WinVista, I01_WIN_VISTA_RB, TXT_PLATFORM_CHECK_WINVISTA},
+    {Win2000, I01_WIN_2000_RB, TXT_PLATFORM_CHECK_WIN2000},
+    {WinNT4, I01_WIN_NT4_RB, TXT_PLATFORM_CHECK_WINNT4},
+    {WinNT3, I01_WIN_NT3_RB, TXT_PLATFORM_CHECK_WINNT3},
+    {Win95, I01_WIN_95_RB, TXT_PLATFORM_CHECK_WIN95},
+    {Win311, I01_WIN_311_RB, TXT_PLATFORM_CHECK_WIN311},
+    {0, I01_WIN_310_RB, TXT_PLATFORM_CHECK_WIN310},
 };
 
 class CPlatformPage : public CDialog
@@ -76,7 +69,7 @@ BOOL CPlatformPage::OnInitDialog()
     SetInstallCaption();
     CenterOnDesktop();
     char szIntro[1024];
-    FormatN(szIntro, sizeof szIntro, INTRO_TEXT, s.szPlatformText);
+    FormatN(szIntro, sizeof szIntro, TextOf(TXT_INTRO_TEXT), s.szPlatformText);
     SetDlgItemTextA(m_hWnd, I01_INTRO, szIntro);
     RecordSourceFolder();
     SetDlgItemTextA(m_hWnd, I01_SOURCE_DIR, s.szSourceDir);
@@ -98,7 +91,7 @@ void CPlatformPage::ResetRadioButtons()
         if (s.byWinTypeAutoDetect < row.nFrom)
             continue;
         CheckDlgButton(m_hWnd, row.nButton, BST_CHECKED);
-        WriteSessionLog(1, 1, "%s", row.pszLog);
+        WriteSessionLog(1, 1, "%s", TextOf(row.nLog));
         break;
     }
     SetFocus(Item(s.byWinTypeAutoDetect == 0 ? I01_WIN_310_RB : I01_SINGLE));
@@ -159,8 +152,8 @@ void CPlatformPage::ChooseInstallationType()
         nValue = s.byWinTypeAutoDetect;
         break;
     default:
-        ShowMessage(m_hWnd, "Please specify what version of Windows you are running.",
-                    CAPTION_INSTALL, MB_OK | MB_ICONINFORMATION);
+        ShowMessage(m_hWnd, TextOf(TXT_PLEASE_SPECIFY_WHAT_VERSION), CAPTION_INSTALL,
+                    MB_OK | MB_ICONINFORMATION);
         SetFocus(Item(I01_WIN_310_RB));
         return;
     }

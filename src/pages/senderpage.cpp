@@ -8,15 +8,10 @@
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
 #include "faxid_filter.h"
+#include "../common/texts.h"
 
 namespace
 {
-
-const char INVALID_CHARACTER[] =
-    "[ %c ] is an invalid character.\nThe (TSI,CSI) ID you chose contains at least one invalid "
-    "character. This ID number is stored in your modem. An Invalid character in this ID number "
-    "will cause some modems to malfunction.\n\nSafe characters are shown in the square brackets "
-    "[  ] below:\n[ 0-9 ]\n\nExample:\n3334445555";
 
 constexpr int FAX_ID_MAX = 20;
 
@@ -94,7 +89,8 @@ void CSenderPage::FilterFaxId()
     WPARAM nPos = dwCaret ? dwCaret - 1 : 0;
     SendDlgItemMessageA(m_hWnd, I04_FAX_ID, EM_SETSEL, nPos, LPARAM(nPos));
     for (const char *p = szRejected; *p; p++)
-        ShowMessageF(m_hWnd, CAPTION_INSTALL, MB_OK | MB_ICONINFORMATION, INVALID_CHARACTER, *p);
+        ShowMessageF(m_hWnd, CAPTION_INSTALL, MB_OK | MB_ICONINFORMATION,
+                     TextOf(TXT_INVALID_CHARACTER), *p);
 }
 
 void CSenderPage::Complain(const char *pszText, int nFocusId)
@@ -109,17 +105,14 @@ void CSenderPage::OnNext()
     s.szOurTsiCsi[0] = '\0';
     GetDlgItemTextA(m_hWnd, I04_FAX_ID, s.szOurTsiCsi, sizeof s.szOurTsiCsi);
     if (s.szOurTsiCsi[0] == ' ')
-        return Complain("The [Phone Number for Fax] [Your Modem ID] field can not begin with a "
-                        "space.",
-                        I04_FAX_ID);
+        return Complain(TextOf(TXT_THE_PHONE_NUMBER_FOR), I04_FAX_ID);
     if (!s.szOurTsiCsi[0])
-        return Complain("Please fill in the [Phone Number for Fax] [Your Modem ID] field.",
-                        I04_FAX_ID);
+        return Complain(TextOf(TXT_PLEASE_FILL_IN_THE), I04_FAX_ID);
     TrimEnd(s.szOurTsiCsi);
     s.szFaxFromName[0] = '\0';
     GetDlgItemTextA(m_hWnd, I04_NAME, s.szFaxFromName, sizeof s.szFaxFromName);
     if (!s.szFaxFromName[0])
-        return Complain("Please fill in the \"From Name\" field.", I04_NAME);
+        return Complain(TextOf(TXT_PLEASE_FILL_IN_THE_2), I04_NAME);
     WriteSenderKeys();
     EndDialog(m_hWnd, IDOK);
 }

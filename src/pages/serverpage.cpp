@@ -12,16 +12,10 @@
 #include "../shell/dialog.h"
 #include "../shell/settings.h"
 #include "../shell/waits.h"
+#include "../common/texts.h"
 
 namespace
 {
-
-const char EXPLAIN_TEXT[] =
-    "If installing on a standalone computer, leave this setting on %s drive and just click "
-    "[Next].\n\nIf installing multiple workstations on a network, select the common server "
-    "drive. This server harddrive is the mapped drive that all instances of this fax software "
-    "will be using as their [Server HardDrive].\n\nNote: Do not map the %s folder-directory to a "
-    "drive-letter.";
 
 // The three shared folders under szServerDir.
 void BuildServerPaths()
@@ -74,7 +68,8 @@ BOOL CServerPage::OnInitDialog()
     SetInstallCaption();
     CenterOnDesktop();
     char szText[1024];
-    FormatN(szText, sizeof szText, EXPLAIN_TEXT, s.szThisComputersDir, s.szThisComputersDir);
+    FormatN(szText, sizeof szText, TextOf(TXT_EXPLAIN_TEXT), s.szThisComputersDir,
+            s.szThisComputersDir);
     SetDlgItemTextA(m_hWnd, I03_EXPLAIN, szText);
     for (char c = 'A'; c <= 'Z'; c++) {
         char szEntry[16];

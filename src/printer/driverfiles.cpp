@@ -10,6 +10,7 @@
 #include "../shell/settings.h"
 #include "driverreg.h"
 #include "infedit.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -65,7 +66,7 @@ int InstallPrinterDriverFiles(HWND hOwner)
     // and its end puts back what came before.
     for (int i = 0; i < nVariants; i++)
         if (!RegisterPrinterDriver(aVariants[i], hOwner)) {
-            WriteSessionLog(1, 1, "InstallPrinterDriverFiles: the driver [%s] was not registered",
+            WriteSessionLog(1, 1, TextOf(TXT_INSTALLPRINTERDRIVERFILES_THE_DRIVER_S),
                             DriverVariantOf(aVariants[i]).pszLabel);
             return 0;
         }

@@ -11,6 +11,7 @@
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
 #include "printers.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -22,7 +23,7 @@ const char *const s_apszControlSets[] = {"CurrentControlSet", "ControlSet001", "
 int AskAboutPermissions(HWND hOwner)
 {
     for (;;) {
-        int nAnswer = ShowMessage(hOwner, PermissionsHelpText, CAPTION_INSTALL,
+        int nAnswer = ShowMessage(hOwner, TextOf(TXT_PERMISSIONS_HELP), CAPTION_INSTALL,
                                   MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
         if (nAnswer == IDABORT)
             return 0;
@@ -88,13 +89,13 @@ bool RegisterPort()
         return false;
     RegCloseKey(hKey);
     const char *pszPort = InstallSettings.szFaxmailPort;
-    const char PORTS[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
     // The key holds every port of the computer; only the value is ours.
-    if (JournalCreateKey(HKEY_LOCAL_MACHINE, NativeView(), PORTS, false, &hKey) != ERROR_SUCCESS)
+    if (JournalCreateKey(HKEY_LOCAL_MACHINE, NativeView(), TextOf(TXT_PORTS), false, &hKey) !=
+        ERROR_SUCCESS)
         return false;
     JournalTag port(JOURNAL_TAG_PORT, pszPort);
-    bool bOk = JournalSetValue(hKey, HKEY_LOCAL_MACHINE, NativeView(), PORTS, pszPort, REG_SZ, "",
-                               1) == ERROR_SUCCESS;
+    bool bOk = JournalSetValue(hKey, HKEY_LOCAL_MACHINE, NativeView(), TextOf(TXT_PORTS), pszPort,
+                               REG_SZ, "", 1) == ERROR_SUCCESS;
     RegCloseKey(hKey);
     return bOk;
 }
@@ -152,8 +153,7 @@ bool WriteDriverKey(const DriverVariantInfo &info, DriverVariant variant, int nS
     // A numbered set that does not exist is not made up here.
     if (nSet > 0 && !KeyOpens(szRoot))
         return true;
-    FormatN(szVersion, sizeof szVersion,
-            "%s\\Control\\Print\\Environments\\%s\\Drivers\\Version-%i", szRoot,
+    FormatN(szVersion, sizeof szVersion, TextOf(TXT_S_CONTROL_PRINT_ENVIRONMENTS), szRoot,
             info.pszEnvironment, info.nVersion);
     FormatN(szDriver, sizeof szDriver, "%s\\%s", szVersion, info.pszDriverName);
     // The driver key is ours, made now or by an earlier installation; the
@@ -164,7 +164,7 @@ bool WriteDriverKey(const DriverVariantInfo &info, DriverVariant variant, int nS
     if (lResult != ERROR_SUCCESS) {
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, DWORD(lResult));
-        WriteSessionLog(1, 1, "RegisterPrinterDriver: cannot create [%s]\r\n%s", szDriver, szErr);
+        WriteSessionLog(1, 1, TextOf(TXT_REGISTERPRINTERDRIVER_CANNOT_CREATE_S), szDriver, szErr);
         return false;
     }
     char szInfPath[MAX_PATH];
@@ -177,7 +177,7 @@ bool WriteDriverKey(const DriverVariantInfo &info, DriverVariant variant, int nS
         bOk = SetValue(hKey, szDriver, aValues[i]) == ERROR_SUCCESS;
     RegCloseKey(hKey);
     if (!bOk)
-        WriteSessionLog(1, 1, "RegisterPrinterDriver: cannot write the values of [%s]", szDriver);
+        WriteSessionLog(1, 1, TextOf(TXT_REGISTERPRINTERDRIVER_CANNOT_WRITE_THE), szDriver);
     return bOk;
 }
 
@@ -186,11 +186,11 @@ bool WriteDriverKey(const DriverVariantInfo &info, DriverVariant variant, int nS
 int RegisterPrinterDriver(DriverVariant variant, HWND hOwner)
 {
     const DriverVariantInfo &info = DriverVariantOf(variant);
-    WriteSessionLog(1, 1, "RegisterPrinterDriver [%s] [%s]", info.pszLabel, info.pszDriverName);
+    WriteSessionLog(1, 1, TextOf(TXT_REGISTERPRINTERDRIVER_S_S), info.pszLabel, info.pszDriverName);
     if (!WriteDriverFiles(info, hOwner))
         return 0;
     if (!RegisterPort()) {
-        WriteSessionLog(1, 1, "RegisterPrinterDriver: the port [%s] could not be registered",
+        WriteSessionLog(1, 1, TextOf(TXT_REGISTERPRINTERDRIVER_THE_PORT_S),
                         InstallSettings.szFaxmailPort);
         return 0;
     }

@@ -16,6 +16,7 @@
 #include "../shell/settings.h"
 #include "driver_variants.h"
 #include "printers.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -26,17 +27,9 @@ const char NT_PRINTER[] = "\"Quandermill NT Print to Fax\"";
 const char NT_DRIVER[] = "Quandermill NT Print to Fax";
 const char W9X_DRIVER[] = "Quandermill Print to Fax";
 
-const char LOCKED_TEXT[] =
-    "%s\n\nis locked or Read-Only. As a result, Velmora can't put the needed lines in it to allow "
-    "you the create the \"Quandermill NT Print to Fax\".\n\nPlease unlock it and reinstall "
-    "Velmora.";
-
 void ShowModifyMessage(HWND hOwner, const char *pszInf, int nNumber)
 {
-    ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
-                 "Unable to modify %s\n\n As a result, Velmora can't put the needed lines in it "
-                 "to allow you the create the [Quandermill Print to Fax].\n\nPlease unlock it and "
-                 "reinstall Velmora, or contact Quandermill.\n\nMessage %i",
+    ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_UNABLE_TO_MODIFY_S),
                  pszInf, nNumber);
 }
 
@@ -187,9 +180,8 @@ class InfCopy
     {
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
-        WriteSessionLog(1, 1,
-                        "PatchPrinterInf: %s [%s] through [%s] failed; it stays as it was.\r\n%s",
-                        pszWhat, m_pszInf, m_szTmp, szErr);
+        WriteSessionLog(1, 1, TextOf(TXT_PATCHPRINTERINF_S_S_THROUGH), pszWhat, m_pszInf, m_szTmp,
+                        szErr);
     }
     const char *m_pszInf;
     char m_szTmp[MAX_PATH];
@@ -323,7 +315,8 @@ int Nt4Procedure(HWND hOwner, const char *pszSysDir)
     };
     if (IsReadOnly(szInf) || (!InfHasLine(szInf, InfLineHasMakerNt) && !InsertMakerNt(szInf)) ||
         !My_WritePrivateProfileSettings(aLines, 3, szInf)) {
-        ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR, LOCKED_TEXT, "NTPRINT.INF");
+        ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_LOCKED_TEXT),
+                     "NTPRINT.INF");
         return 0;
     }
     return 1;
@@ -341,7 +334,8 @@ int Nt35Procedure(HWND hOwner, const char *pszSysDir)
         {"Files-PrinterData", "kx_pn_nt", "13,kx_pn_nt.dll , SIZE=25600"},
     };
     if (IsReadOnly(szInf) || !My_WritePrivateProfileSettings(aLines, 3, szInf)) {
-        ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR, LOCKED_TEXT, "PRINTER.INF");
+        ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_LOCKED_TEXT),
+                     "PRINTER.INF");
         return 0;
     }
     return 1;

@@ -9,6 +9,7 @@
 #include "../common/strutil.h"
 #include "../shell/msgbox.h"
 #include "spooler_api.h"
+#include "../common/texts.h"
 
 int DeletePrinterByName(const char *pszName)
 {
@@ -51,12 +52,8 @@ bool SpoolerDriverDirectory(HWND hOwner, const char *pszEnvironment, char *pszDi
     char szErr[512];
     FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
     const char *pszEnv = pszEnvironment ? pszEnvironment : "this computer";
-    WriteSessionLog(1, 1, "GetPrinterDriverDirectory [%s] gave no usable folder [%s]\r\n%s", pszEnv,
-                    szDir, szErr);
-    ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
-                 "The print spooler did not name its printer driver folder for %s.\n%s\n\n"
-                 "The driver of the [Quandermill Print to Fax] can not be installed. Please "
-                 "make sure that the Print Spooler service is running, then install %s again.",
+    WriteSessionLog(1, 1, TextOf(TXT_GETPRINTERDRIVERDIRECTORY_S_GAVE_NO), pszEnv, szDir, szErr);
+    ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_THE_PRINT_SPOOLER_DID),
                  pszEnv, szErr, PRODUCT_NAME);
     return false;
 }

@@ -8,6 +8,7 @@
 #include "../common/profile_engine.h"
 #include "../common/strutil.h"
 #include "../pages/modem_catalogue.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -101,7 +102,7 @@ template <size_t N> bool Checker::Pick(int nKey, const Word (&aWords)[N], int *p
         StrCatN(szWords, i == 0 ? "" : i + 1 == N ? " or " : ", ", sizeof szWords);
         StrCatN(szWords, aWords[i].pszText, sizeof szWords);
     }
-    return Problem(nKey, "\"%s\" is not a value of this key; it takes %s", Text(nKey), szWords);
+    return Problem(nKey, TextOf(TXT_S_IS_NOT_A), Text(nKey), szWords);
 }
 
 // A Ctrl-Z ends a file for the C library's text mode, in which the values
@@ -126,10 +127,7 @@ bool Checker::CtrlZ(const char *pszKey)
             m_problem.szKey[n++] = *p;
     }
     m_problem.szKey[n] = '\0';
-    StrCopyN(m_problem.szText,
-             "holds a Ctrl-Z (^Z, character 26), an old mark of the end of a file: the file is "
-             "read only up to it, and the rest would be lost; remove it",
-             sizeof m_problem.szText);
+    StrCopyN(m_problem.szText, TextOf(TXT_HOLDS_A_CTRL_Z), sizeof m_problem.szText);
     return false;
 }
 
@@ -138,8 +136,7 @@ bool Checker::Keys(const char *pszKeys, int nKeys)
     if (nKeys == PROFILE_KEYS_UNREAD)
         return Problem(-1, "it could not be read to its end");
     if (nKeys < 0)
-        return Problem(-1, "section [%s] holds more lines than an answer file needs",
-                       ANSWER_SECTION);
+        return Problem(-1, TextOf(TXT_SECTION_S_HOLDS_MORE), ANSWER_SECTION);
     int nGiven = 0;
     for (const char *pszKey = pszKeys; *pszKey; pszKey += strlen(pszKey) + 1) {
         if (!CtrlZ(pszKey))
@@ -147,8 +144,7 @@ bool Checker::Keys(const char *pszKeys, int nKeys)
         if (IsAnswerNote(pszKey) || *pszKey == CTRL_Z)
             continue;
         if (!strcmp(pszKey, "="))
-            return Problem(-1, "section [%s] holds a line that begins with \"=\" and names no key",
-                           ANSWER_SECTION);
+            return Problem(-1, TextOf(TXT_SECTION_S_HOLDS_A), ANSWER_SECTION);
         int nKey = FindAnswerKey(pszKey);
         if (nKey < 0) {
             char szTrimmed[ANSWER_TEXT];
@@ -160,8 +156,7 @@ bool Checker::Keys(const char *pszKeys, int nKeys)
             int nNear = FindAnswerKey(szTrimmed);
             if (nNear >= 0) {
                 StrCopyN(m_problem.szKey, pszKey, sizeof m_problem.szKey);
-                FormatN(m_problem.szText, sizeof m_problem.szText,
-                        "blanks around a key are part of its name: write %s= without them",
+                FormatN(m_problem.szText, sizeof m_problem.szText, TextOf(TXT_BLANKS_AROUND_A_KEY),
                         s_apszKeys[nNear]);
                 return false;
             }
@@ -171,9 +166,7 @@ bool Checker::Keys(const char *pszKeys, int nKeys)
                 StrCatN(szKnown, i ? ", " : "", sizeof szKnown);
                 StrCatN(szKnown, s_apszKeys[i], sizeof szKnown);
             }
-            FormatN(m_problem.szText, sizeof m_problem.szText,
-                    "no such key; the keys of [%s] are %s (a line that begins with \";\" is a "
-                    "note)",
+            FormatN(m_problem.szText, sizeof m_problem.szText, TextOf(TXT_NO_SUCH_KEY_THE),
                     ANSWER_SECTION, szKnown);
             return false;
         }
@@ -183,8 +176,7 @@ bool Checker::Keys(const char *pszKeys, int nKeys)
         nGiven++;
     }
     if (nGiven == 0)
-        return Problem(-1, "the file has no section [%s], or the section holds no key",
-                       ANSWER_SECTION);
+        return Problem(-1, TextOf(TXT_THE_FILE_HAS_NO), ANSWER_SECTION);
     for (int nKey : {AnsInstallType, AnsSenderName, AnsFaxId})
         if (!m_a.abGiven[nKey])
             return Problem(nKey, "missing; every answer file names it");
@@ -210,9 +202,7 @@ bool Checker::Workstation()
         m_a.nWorkstation = psz[0] - '0';
         return true;
     }
-    return Problem(AnsWorkstation,
-                   "\"%s\" is not a number the workstation page offers; it takes 1 to %d", psz,
-                   ANSWER_WORKSTATIONS);
+    return Problem(AnsWorkstation, TextOf(TXT_S_IS_NOT_A_2), psz, ANSWER_WORKSTATIONS);
 }
 
 bool Checker::ServerDrive(unsigned long dwDriveMask)
@@ -220,10 +210,9 @@ bool Checker::ServerDrive(unsigned long dwDriveMask)
     const char *psz = Text(AnsServerDrive);
     char cDrive = AsciiUpper(psz[0]);
     if (cDrive < 'A' || cDrive > 'Z' || psz[1] != ':' || psz[2])
-        return Problem(AnsServerDrive,
-                       "\"%s\" is no drive; write the drive letter and a colon, such as M:", psz);
+        return Problem(AnsServerDrive, TextOf(TXT_S_IS_NO_DRIVE), psz);
     if (!(dwDriveMask & (1UL << (cDrive - 'A'))))
-        return Problem(AnsServerDrive, "drive %c: does not exist on this computer", cDrive);
+        return Problem(AnsServerDrive, TextOf(TXT_DRIVE_C_DOES_NOT), cDrive);
     m_a.cServerDrive = cDrive;
     return true;
 }
@@ -234,8 +223,8 @@ bool Checker::SenderName()
 {
     size_t nLength = strlen(Text(AnsSenderName));
     if (nLength > SENDER_NAME_MAX)
-        return Problem(AnsSenderName, "\"%s\" has %u characters; the sender name takes at most %u",
-                       Text(AnsSenderName), unsigned(nLength), unsigned(SENDER_NAME_MAX));
+        return Problem(AnsSenderName, TextOf(TXT_S_HAS_U_CHARACTERS), Text(AnsSenderName),
+                       unsigned(nLength), unsigned(SENDER_NAME_MAX));
     StrCopyN(m_a.szSenderName, Text(AnsSenderName), sizeof m_a.szSenderName);
     return true;
 }
@@ -246,17 +235,13 @@ bool Checker::FaxId()
 {
     const char *psz = Text(AnsFaxId);
     if (psz[0] == ' ')
-        return Problem(AnsFaxId, "The [Phone Number for Fax] [Your Modem ID] field can not begin "
-                                 "with a space.");
+        return Problem(AnsFaxId, "%s", TextOf(TXT_THE_PHONE_NUMBER_FOR));
     for (const char *p = psz; *p; p++)
         if (*p < '0' || *p > '9')
-            return Problem(AnsFaxId,
-                           "\"%s\": [ %c ] is an invalid character; the fax ID takes the digits "
-                           "0 to 9 only",
-                           psz, *p);
+            return Problem(AnsFaxId, TextOf(TXT_S_C_IS_AN), psz, *p);
     if (strlen(psz) > FAX_ID_MAX)
-        return Problem(AnsFaxId, "\"%s\" has %u digits; the fax ID takes at most %u", psz,
-                       unsigned(strlen(psz)), unsigned(FAX_ID_MAX));
+        return Problem(AnsFaxId, TextOf(TXT_S_HAS_U_DIGITS), psz, unsigned(strlen(psz)),
+                       unsigned(FAX_ID_MAX));
     StrCopyN(m_a.szFaxId, psz, sizeof m_a.szFaxId);
     return true;
 }
@@ -279,14 +264,9 @@ bool Checker::Modem()
         nPort = nPort * 10 + unsigned(*p - '0');
     }
     if (bPort && nPort == LARGEST_PORT + 1)
-        return Problem(AnsModem,
-                       "COM%u can not be used by %s. Please select a port from COM1 to COM%u.",
-                       nPort, PRODUCT_NAME, LARGEST_PORT);
+        return Problem(AnsModem, TextOf(TXT_COM_U_CAN_NOT_2), nPort, PRODUCT_NAME, LARGEST_PORT);
     if (!bPort || nPort > LARGEST_PORT)
-        return Problem(AnsModem,
-                       "\"%s\" is not a value of this key; it takes None, Search or a port from "
-                       "COM1 to COM%u",
-                       psz, LARGEST_PORT);
+        return Problem(AnsModem, TextOf(TXT_S_IS_NOT_A_3), psz, LARGEST_PORT);
     m_a.nModem = ModemOnPort;
     m_a.nComPort = nPort;
     return true;
@@ -296,10 +276,7 @@ bool Checker::ModemName()
 {
     m_a.nModemIndex = FindModemCatalogueName(Text(AnsModemName));
     if (m_a.nModemIndex < 0)
-        return Problem(AnsModemName,
-                       "\"%s\" is no entry of the modem list (names are compared exactly, letter "
-                       "case and blanks included)",
-                       Text(AnsModemName));
+        return Problem(AnsModemName, TextOf(TXT_S_IS_NO_ENTRY), Text(AnsModemName));
     return true;
 }
 
@@ -356,30 +333,23 @@ bool Checker::Values(unsigned long dwDriveMask)
 bool Checker::Combinations()
 {
     if (m_a.bSingleComputer && m_a.nWorkstation != 1)
-        return Problem(AnsWorkstation, "a single-computer installation is workstation 1; "
-                                       "InstallType=Multiple installs other workstations");
+        return Problem(AnsWorkstation, "%s", TextOf(TXT_A_SINGLE_COMPUTER_INSTALLATION));
     if (m_a.bSingleComputer && m_a.bSendFaxByInternet)
-        return Problem(AnsSendMethod, "a single-computer installation sends faxes by modem; "
-                                      "InstallType=Multiple offers the choice");
+        return Problem(AnsSendMethod, "%s", TextOf(TXT_A_SINGLE_COMPUTER_INSTALLATION_2));
     if (m_a.nWorkstation != 1) {
         for (int nKey :
              {AnsModem, AnsModemName, AnsFlowControl, AnsClassOverride, AnsWaitForDialTone})
             if (m_a.abGiven[nKey])
-                return Problem(nKey,
-                               "only workstation 1 has a modem; leave this key out for "
-                               "workstation %d",
-                               m_a.nWorkstation);
+                return Problem(nKey, TextOf(TXT_ONLY_WORKSTATION_1_HAS), m_a.nWorkstation);
         return true;
     }
     if (!m_a.abGiven[AnsModem])
-        return Problem(AnsModem, "missing; workstation 1 takes None, Search or a COM port");
+        return Problem(AnsModem, "%s", TextOf(TXT_MISSING_WORKSTATION_1_TAKES));
     if (m_a.nModem == ModemOnPort && !m_a.abGiven[AnsModemName])
-        return Problem(AnsModemName,
-                       "missing; Modem=COM%u takes the name of its entry of the modem list",
-                       m_a.nComPort);
+        return Problem(AnsModemName, TextOf(TXT_MISSING_MODEM_COM_U), m_a.nComPort);
     if (m_a.nModem != ModemOnPort && m_a.abGiven[AnsModemName])
-        return Problem(AnsModemName, "goes with Modem=COM1 to COM%u only; Modem=%s names no entry",
-                       LARGEST_PORT, Text(AnsModem));
+        return Problem(AnsModemName, TextOf(TXT_GOES_WITH_MODEM_COM1), LARGEST_PORT,
+                       Text(AnsModem));
     return true;
 }
 
@@ -417,13 +387,9 @@ int FormatAnswerProblem(char *pszBuf, size_t nCapacity, const char *pszFile,
                         const AnswerProblem &problem)
 {
     if (problem.szKey[0])
-        return FormatN(pszBuf, nCapacity,
-                       "The answer file\n%s\ncan not be used.\n\nKey %s of section [%s]: %s\n\n"
-                       "Nothing has been installed.",
-                       pszFile, problem.szKey, ANSWER_SECTION, problem.szText);
-    return FormatN(pszBuf, nCapacity,
-                   "The answer file\n%s\ncan not be used: %s\n\nNothing has been installed.",
-                   pszFile, problem.szText);
+        return FormatN(pszBuf, nCapacity, TextOf(TXT_THE_ANSWER_FILE_S), pszFile, problem.szKey,
+                       ANSWER_SECTION, problem.szText);
+    return FormatN(pszBuf, nCapacity, TextOf(TXT_THE_ANSWER_FILE_S_2), pszFile, problem.szText);
 }
 
 const char *PlatformAnswerName(int nPlatform)

@@ -19,6 +19,7 @@
 #include "unattended.h"
 #include "userstart.h"
 #include "waits.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -135,8 +136,7 @@ bool WriteUninstallEntry()
     if (lResult != ERROR_SUCCESS) {
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, DWORD(lResult));
-        WriteSessionLog(1, 1, "Finishing: the uninstall entry [HKCU\\%s] could not be made\r\n%s",
-                        UNINSTALL_KEY, szErr);
+        WriteSessionLog(1, 1, TextOf(TXT_FINISHING_THE_UNINSTALL_ENTRY), UNINSTALL_KEY, szErr);
         return false;
     }
     char szValue[MAX_PATH + 32];
@@ -159,7 +159,7 @@ bool WriteUninstallEntry()
     entry.Number("EstimatedSize", FolderSizeKb(pszDir));
     RegCloseKey(entry.hKey);
     if (!entry.bOk)
-        WriteSessionLog(1, 1, "Finishing: the values of the uninstall entry could not be written");
+        WriteSessionLog(1, 1, TextOf(TXT_FINISHING_THE_VALUES_OF));
     return entry.bOk;
 }
 
@@ -169,17 +169,13 @@ bool RestartWanted(HWND hMainWnd)
     if (InstallSettings.byWinType < 4)
         return false;
     return ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_YESNO | MB_ICONQUESTION,
-                        "To create the [%s], you must restart this computer, and then start the "
-                        "fax program at least one time.\n\nIf you want to restart this computer "
-                        "now, be sure to close all other programs except this one first.\n\nDo you "
-                        "want to restart this computer now?",
-                        "Quandermill Print to Fax") == IDYES;
+                        TextOf(TXT_TO_CREATE_THE_S), "Quandermill Print to Fax") == IDYES;
 }
 
 // A step the installation cannot go on from: everything is undone.
 void FailFinishing(HWND hMainWnd, const char *pszWhat)
 {
-    WriteSessionLog(1, 1, "Finishing: %s; the installation can not be completed.", pszWhat);
+    WriteSessionLog(1, 1, TextOf(TXT_FINISHING_S_THE_INSTALLATION), pszWhat);
     AbortInstallation(hMainWnd, EXIT_FAILED, pszWhat);
 }
 
@@ -202,8 +198,7 @@ int RebootComputer()
 #ifdef VLM_LOG_RESTART
     // The test build stops here: a restart would end the tests with Windows.
     WriteSessionLog(1, 1,
-                    "RebootComputer: restart requested (test build: Windows is not "
-                    "restarted)");
+                    "RebootComputer: restart requested (test build: Windows is not restarted)");
     return 1;
 #else
     return ExitWindowsEx(EWX_REBOOT | EWX_FORCE, 0) ? 1 : 0;
@@ -218,7 +213,7 @@ void FinishInstallation(HWND hMainWnd)
 
     char szPrinterSection[256];
     if (!WriteProfileEntries(szPrinterSection, sizeof szPrinterSection)) {
-        FailFinishing(hMainWnd, "the printer entries of the Windows profile could not be written");
+        FailFinishing(hMainWnd, TextOf(TXT_THE_PRINTER_ENTRIES_OF));
         return;
     }
     if (s.byWinType <= 3)
@@ -227,9 +222,10 @@ void FinishInstallation(HWND hMainWnd)
     s.hPrevCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     RemoveAllShortcuts(hMainWnd, 500);
     if (!CreateAllShortcuts(hMainWnd, RestorePreviousCursor)) {
-        ShowMessage(hMainWnd, "There was an error while creating the group.", CAPTION_INSTALL,
+        ShowMessage(hMainWnd, TextOf(TXT_THERE_WAS_AN_ERROR), CAPTION_INSTALL,
                     MB_OK | MB_ICONERROR);
-        ShowMessage(hMainWnd, PermissionsHelpText, CAPTION_INSTALL, MB_OK | MB_ICONINFORMATION);
+        ShowMessage(hMainWnd, TextOf(TXT_PERMISSIONS_HELP), CAPTION_INSTALL,
+                    MB_OK | MB_ICONINFORMATION);
     }
     PumpWait(512);
 
@@ -241,14 +237,14 @@ void FinishInstallation(HWND hMainWnd)
         RunSendMethodQuestion(hMainWnd);
     if (!WriteLastKeys() || s.nConfigWriteFailures) {
         if (s.nConfigWriteFailures)
-            WriteSessionLog(1, 1, "Finishing stopped: %i writes of [%s] failed",
-                            s.nConfigWriteFailures, s.szProgramIni);
-        FailFinishing(hMainWnd, "the last configuration keys could not be written");
+            WriteSessionLog(1, 1, TextOf(TXT_FINISHING_STOPPED_I_WRITES), s.nConfigWriteFailures,
+                            s.szProgramIni);
+        FailFinishing(hMainWnd, TextOf(TXT_THE_LAST_CONFIGURATION_KEYS));
         return;
     }
     UpdateAutoStart(1, hMainWnd);
     if (!WriteUninstallEntry()) {
-        FailFinishing(hMainWnd, "the uninstall entry could not be written");
+        FailFinishing(hMainWnd, TextOf(TXT_THE_UNINSTALL_ENTRY_COULD));
         return;
     }
     // The last writes are done: the files replaced meanwhile get their rights.
@@ -258,7 +254,7 @@ void FinishInstallation(HWND hMainWnd)
     // Complete once the user has answered: cut off before, it is undone.
     bool bRestart = s.bAnswerFile ? RestartWantedByAnswer() : RestartWanted(hMainWnd);
     if (JournalBroken() || (JournalActive() && !JournalCommit())) {
-        FailFinishing(hMainWnd, "its changes could not be recorded");
+        FailFinishing(hMainWnd, TextOf(TXT_ITS_CHANGES_COULD_NOT));
         return;
     }
     if (bRestart && (s.bAnswerFile ? RestartByAnswer() : RebootComputer())) {

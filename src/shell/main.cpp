@@ -24,6 +24,7 @@
 #include "startchecks.h"
 #include "unattended.h"
 #include "waits.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -51,9 +52,7 @@ bool BeginInstallation()
         // The installation folder itself cannot be made: its message says so.
         if (!FolderExists(s.szThisComputersDir) && !MakePath(nullptr, s.szThisComputersDir, true))
             return false;
-        ShowMessageF(nullptr, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
-                     "%s can not keep the record of its changes in the folder\n%s\n\nNothing has "
-                     "been installed.",
+        ShowMessageF(nullptr, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_S_CAN_NOT_KEEP),
                      PRODUCT_NAME, s.szSessionsDir);
         return false;
     }
@@ -128,7 +127,7 @@ bool InstallationPresent()
 
 void LogEnding()
 {
-    WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] ending", PRODUCT_NAME, PRODUCT_VERSION,
+    WriteSessionLog(1, 1, TextOf(TXT_S_VERSION_S_INSTALL), PRODUCT_NAME, PRODUCT_VERSION,
                     static_cast<unsigned long>(InstallSettings.dwInstallStamp));
 }
 
@@ -170,7 +169,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
         MakePath(nullptr, s.szSessionsDir, false);
 
     s.dwInstallStamp = DWORD(time(nullptr));
-    WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] starting", PRODUCT_NAME, PRODUCT_VERSION,
+    WriteSessionLog(1, 1, TextOf(TXT_S_VERSION_S_INSTALL_2), PRODUCT_NAME, PRODUCT_VERSION,
                     static_cast<unsigned long>(s.dwInstallStamp));
     s.byWinTypeAutoDetect = s.byWinType = GetWindowsPlatform();
     if (!RefuseWithoutAdministrator(bAdministrator)) {
@@ -197,7 +196,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
         if (nResult == -1) {
             char szErr[512];
             FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
-            WriteSessionLog(1, 1, "The main window could not be made.\r\n%s", szErr);
+            WriteSessionLog(1, 1, TextOf(TXT_THE_MAIN_WINDOW_COULD), szErr);
             LogEnding();
         }
         // Ended without completing nor handing over (the window closed, a

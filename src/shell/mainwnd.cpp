@@ -24,6 +24,7 @@
 #include "unattended.h"
 #include "waits.h"
 #include "wizard_table.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -63,19 +64,14 @@ CInstUnInstDlg::CInstUnInstDlg() : CDialog(IDD_MAIN) {}
 
 void ShowAbortMessage(HWND hOwner, int nFailed)
 {
-    const char ABORT_TEXT[] = "Conditions Prevented Proper Installation.";
     if (nFailed < 0)
-        ShowMessage(hOwner, ABORT_TEXT, CAPTION_INSTALL, MB_OK | MB_ICONWARNING);
+        ShowMessage(hOwner, TextOf(TXT_ABORT_TEXT), CAPTION_INSTALL, MB_OK | MB_ICONWARNING);
     else if (nFailed == 0)
         ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONWARNING,
-                     "%s\n\nThe computer has been put back as it was before the installation "
-                     "began.",
-                     ABORT_TEXT);
+                     TextOf(TXT_S_THE_COMPUTER_HAS), TextOf(TXT_ABORT_TEXT));
     else
-        ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONWARNING,
-                     "%s\n\n%i changes could not be undone; the session log names them, and the "
-                     "next start of the installer tries again.",
-                     ABORT_TEXT, nFailed);
+        ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONWARNING, TextOf(TXT_S_I_CHANGES_COULD),
+                     TextOf(TXT_ABORT_TEXT), nFailed);
 }
 
 void AbortInstallation(HWND hMainWnd, int nExitCode, const char *pszWhy)
@@ -125,24 +121,20 @@ void CheckInstallFolder()
     InstallSettingsRecord &s = InstallSettings;
     SetLastError(0);
     if (!PathExists(s.szThisComputersDir)) {
-        LogCheck("CInstUnInstDlg::OnInitDialog() - access(szThisComputersDir,0) says [%s] does "
-                 "not exist.\r\n%s\r\nWe will try to create our ini file now.",
+        LogCheck(TextOf(TXT_CINSTUNINSTDLG_ONINITDIALOG_ACCESS_SZTHISCOMPUTERSDIR),
                  s.szThisComputersDir, GetLastError());
         MakeFolderWithRights(s.szThisComputersDir);
     }
     SetLastError(0);
     if (!PathExists(s.szThisComputersDir)) {
-        LogCheck("CInstUnInstDlg::OnInitDialog() - access(szThisComputersDir,6) says we do not "
-                 "have read-write permission to [%s].\r\n%s\r\nHmmm...We will try to chmod so we "
-                 "can read and write it.",
+        LogCheck(TextOf(TXT_CINSTUNINSTDLG_ONINITDIALOG_ACCESS_SZTHISCOMPUTERSDIR_2),
                  s.szThisComputersDir, GetLastError());
         _chmod(s.szThisComputersDir, _S_IREAD | _S_IWRITE);
     }
     SetLastError(0);
     if (!PathExists(s.szProgramIni)) {
-        LogCheck("CInstUnInstDlg::OnInitDialog() - access(szProgramIni,6) says [%s] dose not "
-                 "exist.\r\n%s\r\nWe will create it now.",
-                 s.szProgramIni, GetLastError());
+        LogCheck(TextOf(TXT_CINSTUNINSTDLG_ONINITDIALOG_ACCESS_SZPROGRAMINI), s.szProgramIni,
+                 GetLastError());
         _chmod(s.szProgramIni, _S_IREAD | _S_IWRITE);
     }
 }
@@ -195,9 +187,7 @@ void CInstUnInstDlg::CopyAndRestart()
         EndDialog(m_hWnd, IDOK);
         return;
     }
-    ShowMessageF(m_hWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
-                 "Copying from:\n%s\nCopying to:\n%s\nThe file could not be copied.\n\no Is %s in "
-                 "use?\no Is your disk full?\no You may have specified an invalid destination.\n",
+    ShowMessageF(m_hWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_COPYING_FROM_S_COPYING),
                  szSource, szTarget, szTarget);
     s.nExitCode = EXIT_FAILED;
     EndDialog(m_hWnd, IDCANCEL);
@@ -261,9 +251,9 @@ void CInstUnInstDlg::RunWizard()
             // A page's Exit is the user's cancel; the install run ends
             // with Cancel only at a fatal step.
             if (bRunFailed)
-                AbortInstallation(m_hWnd, EXIT_FAILED, "the install run failed");
+                AbortInstallation(m_hWnd, EXIT_FAILED, TextOf(TXT_THE_INSTALL_RUN_FAILED));
             else
-                AbortInstallation(m_hWnd, EXIT_CANCELLED, "the user cancelled the installation");
+                AbortInstallation(m_hWnd, EXIT_CANCELLED, TextOf(TXT_THE_USER_CANCELLED_THE));
             return;
         }
         s.bWentBack = 0;
@@ -276,7 +266,7 @@ void CInstUnInstDlg::RunWizard()
             if (!CheckPayload(m_hWnd)) {
                 // Its message has said all: the empty configuration file
                 // made at the start goes without another word.
-                JournalRollBack("the program is damaged");
+                JournalRollBack(TextOf(TXT_THE_PROGRAM_IS_DAMAGED));
                 EndDialog(m_hWnd, IDCANCEL);
                 return;
             }
@@ -332,7 +322,7 @@ void CInstUnInstDlg::RunFromAnswers()
     // Closed meanwhile (OnCancel has set the exit code), or finished.
     if (m_bEnded || nResult == 1)
         return;
-    AbortInstallation(s.hMainWnd, EXIT_FAILED, "a step of the unattended installation failed");
+    AbortInstallation(s.hMainWnd, EXIT_FAILED, TextOf(TXT_A_STEP_OF_THE));
 }
 
 void CInstUnInstDlg::DrawProduct(HDC hdc)
@@ -406,7 +396,7 @@ bool CInstUnInstDlg::OnMessage(UINT uMsg, WPARAM wParam, LPARAM, INT_PTR &lResul
         lResult = TRUE;
         return true;
     case WM_DESTROY:
-        WriteSessionLog(1, 1, "%s, Version %s, Install[%lu] ending", PRODUCT_NAME, PRODUCT_VERSION,
+        WriteSessionLog(1, 1, TextOf(TXT_S_VERSION_S_INSTALL), PRODUCT_NAME, PRODUCT_VERSION,
                         static_cast<unsigned long>(InstallSettings.dwInstallStamp));
         if (m_hProduct) {
             DeleteObject(m_hProduct);

@@ -11,6 +11,7 @@
 #include "../common/logformat.h"
 #include "../common/sessionlog.h"
 #include "settings.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -49,8 +50,8 @@ int ShowMessage(HWND hOwner, const char *pszText, const char *pszCaption, UINT u
     const UnattendedAnswer &answer = AnswerFor(uStyle);
     char szText[LOG_MESSAGE_SIZE - 128];
     CopyWithCrLf(szText, sizeof szText, pszText);
-    WriteSessionLog(1, 1, "Message [%s], not shown (unattended), answered %s:\r\n%s",
-                    pszCaption ? pszCaption : "", answer.pszName, szText);
+    WriteSessionLog(1, 1, TextOf(TXT_MESSAGE_S_NOT_SHOWN), pszCaption ? pszCaption : "",
+                    answer.pszName, szText);
     return answer.nAnswer;
 }
 

@@ -12,6 +12,7 @@
 #include "onerun.h"
 #include "settings.h"
 #include "waits.h"
+#include "../common/texts.h"
 
 // The fax application keeps its window handle under [Handles] TransHandle of
 // its configuration file while it runs and writes 0 when it ends.
@@ -143,7 +144,7 @@ bool ProgramOfProcess(DWORD dwPid, char *pszPath, DWORD dwCapacity)
 bool IsApplicationWindow(HWND hApp)
 {
     if (!IsWindow(hApp)) {
-        WriteSessionLog(1, 1, "CloseRunningApp: TransHandle %lu is no window: nothing runs.",
+        WriteSessionLog(1, 1, TextOf(TXT_CLOSERUNNINGAPP_TRANSHANDLE_LU_IS),
                         static_cast<unsigned long>(InstallSettings.hRunningApp));
         return false;
     }
@@ -161,8 +162,7 @@ bool IsApplicationWindow(HWND hApp)
     const char *pszName = strrchr(szProgram, '\\');
     if (StrEqualNoCase(pszName ? pszName + 1 : szProgram, APP_EXE))
         return true;
-    WriteSessionLog(1, 1,
-                    "CloseRunningApp: TransHandle %lu is a window of [%s], not of %s: left alone.",
+    WriteSessionLog(1, 1, TextOf(TXT_CLOSERUNNINGAPP_TRANSHANDLE_LU_IS_2),
                     static_cast<unsigned long>(InstallSettings.hRunningApp), szProgram, APP_EXE);
     return false;
 }
@@ -179,9 +179,7 @@ void CloseRunningApp(HWND hOwner)
         return;
     }
     PostMessageA(hApp, WM_COMMAND, MAKEWPARAM(ID_CLOSE_APP, 0), 0);
-    ShowMessageF(hOwner, CAPTION_PRODUCT, MB_OK,
-                 "Closing [%s] as it can not be running while doing this operation...",
-                 PRODUCT_NAME);
+    ShowMessageF(hOwner, CAPTION_PRODUCT, MB_OK, TextOf(TXT_CLOSING_S_AS_IT), PRODUCT_NAME);
     for (int i = 0; i < 11; i++) {
         PumpWait(500);
         if (!ReadRunningApp())
@@ -214,9 +212,8 @@ HANDLE StartProgram(HWND hOwner, const char *pszProgram, const char *pszArgument
         CloseHandle(pi.hThread);
         return pi.hProcess;
     }
-    ShowMessageF(hOwner, CAPTION_PRODUCT, MB_OK | MB_ICONERROR,
-                 "Unable to Execute:\n%s\n\nCreateProcess returned FALSE.\n\n%s", szCmdLine,
-                 VLM_SUPPORT_LINE);
+    ShowMessageF(hOwner, CAPTION_PRODUCT, MB_OK | MB_ICONERROR, TextOf(TXT_UNABLE_TO_EXECUTE_S),
+                 szCmdLine, VLM_SUPPORT_LINE);
     return nullptr;
 }
 

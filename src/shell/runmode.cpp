@@ -2,6 +2,7 @@
 #include "runmode.h"
 
 #include "../common/strutil.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -35,8 +36,7 @@ void ParseAnswersTail(const char *psz, CommandLine *pCmd)
         while (*pszEnd && *pszEnd != '"')
             pszEnd++;
         if (!*pszEnd) {
-            StrCopyN(pCmd->szError, "the answer file's name has no closing quote",
-                     sizeof pCmd->szError);
+            StrCopyN(pCmd->szError, TextOf(TXT_THE_ANSWER_FILE_S_3), sizeof pCmd->szError);
             return;
         }
     } else {
@@ -60,17 +60,16 @@ void ParseAnswersTail(const char *psz, CommandLine *pCmd)
             pszUnknown = pszWord, nUnknown = nWord;
     }
     if (nLength == 0) {
-        StrCopyN(pCmd->szError, "/Answers= names no answer file", sizeof pCmd->szError);
+        StrCopyN(pCmd->szError, TextOf(TXT_ANSWERS_NAMES_NO_ANSWER), sizeof pCmd->szError);
         return;
     }
     if (nLength >= sizeof pCmd->szAnswerFile) {
-        StrCopyN(pCmd->szError, "the answer file's name is too long", sizeof pCmd->szError);
+        StrCopyN(pCmd->szError, TextOf(TXT_THE_ANSWER_FILE_S_4), sizeof pCmd->szError);
         return;
     }
     StrCopyN(pCmd->szAnswerFile, psz, nLength + 1);
     if (pszUnknown)
-        FormatN(pCmd->szError, sizeof pCmd->szError,
-                "[%.*s] after the answer file is no switch of this program (only /Silent is)",
+        FormatN(pCmd->szError, sizeof pCmd->szError, TextOf(TXT_S_AFTER_THE_ANSWER),
                 int(nUnknown < 100 ? nUnknown : 100), pszUnknown);
 }
 

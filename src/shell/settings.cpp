@@ -9,24 +9,6 @@ InstallSettingsRecord::InstallSettingsRecord() = default;
 
 InstallSettingsRecord InstallSettings;
 
-const char PermissionsHelpText[] =
-    "Permissions Problems\n\nIf you experience permissions problems it is most likely that you "
-    "have a "
-    "[Standard User] account. Changing your account to an [Administrator] account will fix this "
-    "problem.\n\nYou can not change your [Standard User] account to an [Administrator] account "
-    "while "
-    "logged into your own account because, (you guessed it), you do not have permission.\n\nTo "
-    "change "
-    "your [Standard User] account to an [Administrator] account:\nLog off your account, log on to "
-    "an "
-    "[administrator account], change your account to an [Administrator] account, and reboot the "
-    "computer.\n\nIf you are running Windows Vista:\no Click the [Start] button\no Locate and "
-    "select "
-    "[Switch User]\no Log on to an [administrator account]\no Click the [Start] button\no Select "
-    "[Settings]\no Select [Control Panel]\no Select [User Accounts]\no Select [Manage another "
-    "account]\no Find and select [your user account]\no Select [Change the account type]\no Change "
-    "your account to [Administrator]\no Select [Change Account Type]\no Reboot the computer";
-
 void ApplyWindowsDrive(char *const apszPaths[], int nPaths)
 {
     char szWinDir[MAX_PATH] = "";

@@ -132,8 +132,5 @@ struct InstallSettingsRecord {
 
 extern InstallSettingsRecord InstallSettings;
 
-// Fixed text shown after failures that missing administrator rights cause.
-extern const char PermissionsHelpText[];
-
 // Puts the Windows drive letter into the first character of each path.
 void ApplyWindowsDrive(char *const apszPaths[], int nPaths);

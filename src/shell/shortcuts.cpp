@@ -14,12 +14,10 @@
 #include "../common/vendor.h"
 #include "settings.h"
 #include "waits.h"
+#include "../common/texts.h"
 
 namespace
 {
-
-const char SHELL_FOLDERS_KEY[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // The shell's folder functions are looked up at run time: shells before
 // Internet Explorer 4 lack the path one, and the shell of NT 3.51 has none.
@@ -69,7 +67,8 @@ bool ShellFolderByItemList(HWND hOwner, int nFolder, char *pszPath)
 bool RegistryFolder(int nFolder, char *pszPath, size_t nCapacity)
 {
     HKEY hKey;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, SHELL_FOLDERS_KEY, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, TextOf(TXT_SHELL_FOLDERS_KEY), 0, KEY_READ, &hKey) !=
+        ERROR_SUCCESS)
         return false;
     const char *pszName = nFolder == FOLDER_DESKTOP    ? "Desktop"
                           : nFolder == FOLDER_PROGRAMS ? "Programs"

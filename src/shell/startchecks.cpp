@@ -7,6 +7,7 @@
 #include "../common/sessionlog.h"
 #include "msgbox.h"
 #include "settings.h"
+#include "../common/texts.h"
 
 bool RefuseForeignFolders()
 {
@@ -19,18 +20,13 @@ bool RefuseForeignFolders()
         if (trust == FolderMissing || trust == FolderTrusted)
             continue;
         if (trust == FolderIsLink)
-            StrCopyN(szWhy, "is a link to another place", sizeof szWhy);
+            StrCopyN(szWhy, TextOf(TXT_IS_A_LINK_TO), sizeof szWhy);
         else
-            FormatN(szWhy, sizeof szWhy,
-                    "belongs to %s, not to the administrators of this computer", szOwner);
+            FormatN(szWhy, sizeof szWhy, TextOf(TXT_BELONGS_TO_S_NOT), szOwner);
         s.nExitCode = EXIT_FAILED;
         // Not even the session log goes into it: it is in that folder.
         if (!s.bSilent)
-            ShowMessageF(nullptr, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
-                         "The folder\n%s\n%s.\n\nSomeone may have put files into it that the "
-                         "installation would use with administrator rights, so %s is not "
-                         "installed into it. Ask an administrator to delete the folder, then "
-                         "start the installation again.\n\nNothing has been changed.",
+            ShowMessageF(nullptr, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_THE_FOLDER_S_S),
                          pszFolder, szWhy, PRODUCT_NAME);
         return false;
     }
@@ -44,13 +40,9 @@ bool RefuseWithoutAdministrator(bool bAdministrator)
         return true;
     bool bUninstall = s.runMode == RunUnInstall || s.runMode == RunUnInstall2;
     char szText[1024];
-    FormatN(szText, sizeof szText,
-            "%s can only be %s by an administrator of this computer.\n\nYou are not logged on "
-            "as an administrator, or the program was started without administrator rights (on "
-            "Windows Vista and later: right-click it and choose [Run as administrator]).\n\n"
-            "Nothing has been changed.",
-            PRODUCT_NAME, bUninstall ? "UnInstalled" : "installed");
-    WriteSessionLog(1, 1, "Not an administrator: nothing is changed.\r\n%s", szText);
+    FormatN(szText, sizeof szText, TextOf(TXT_S_CAN_ONLY_BE), PRODUCT_NAME,
+            bUninstall ? "UnInstalled" : "installed");
+    WriteSessionLog(1, 1, TextOf(TXT_NOT_AN_ADMINISTRATOR_NOTHING), szText);
     s.nExitCode = EXIT_FAILED;
     if (!s.bSilent)
         ShowMessage(nullptr, szText, bUninstall ? CAPTION_PRODUCT : CAPTION_INSTALL,

@@ -21,6 +21,7 @@
 #include "msgbox.h"
 #include "process.h"
 #include "settings.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -60,7 +61,7 @@ void RefuseRun(const char *pszText)
     InstallSettingsRecord &s = InstallSettings;
     char szLog[LOG_MESSAGE_SIZE - 64];
     CopyWithCrLf(szLog, sizeof szLog, pszText);
-    WriteSessionLog(1, 1, "Unattended run refused (exit code %i):\r\n%s", EXIT_BAD_ANSWERS, szLog);
+    WriteSessionLog(1, 1, TextOf(TXT_UNATTENDED_RUN_REFUSED_EXIT), EXIT_BAD_ANSWERS, szLog);
     if (!s.bSilent)
         ShowMessage(nullptr, pszText, CAPTION_INSTALL, MB_OK | MB_ICONERROR);
     s.nExitCode = EXIT_BAD_ANSWERS;
@@ -91,7 +92,7 @@ bool ReadAnswers(AnswerProblem *pProblem)
     if (!fp) {
         *pProblem = AnswerProblem();
         StrCopyN(pProblem->szText,
-                 dwAttributes == INVALID_FILE_ATTRIBUTES     ? "there is no such file"
+                 dwAttributes == INVALID_FILE_ATTRIBUTES     ? TextOf(TXT_THERE_IS_NO_SUCH)
                  : (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) ? "it is a folder"
                                                              : "it can not be read",
                  sizeof pProblem->szText);
@@ -113,11 +114,11 @@ void LogAcceptedAnswers()
     for (int nKey = 0; nKey < ANSWER_KEYS; nKey++) {
         char szLine[ANSWER_TEXT + 64];
         FormatN(szLine, sizeof szLine, "\r\n%s=%s", AnswerKeyName(nKey),
-                Given(nKey, "(not given: the default)"));
+                Given(nKey, TextOf(TXT_NOT_GIVEN_THE_DEFAULT)));
         StrCatN(szList, szLine, sizeof szList);
     }
-    WriteSessionLog(1, 1, "Answer file [%s] taken for an unattended installation%s:%s",
-                    s.szAnswerFile, s.bSilent ? ", silent" : "", szList);
+    WriteSessionLog(1, 1, TextOf(TXT_ANSWER_FILE_S_TAKEN), s.szAnswerFile,
+                    s.bSilent ? ", silent" : "", szList);
 }
 
 // The platform page's rules, without its question: the answer is the reply.
@@ -133,21 +134,17 @@ unsigned TakePlatformAnswer()
     case PlatformWinNT4: {
         unsigned nValue = Win95 + unsigned(a.nPlatform - PlatformWin95);
         if (nValue != nDetected)
-            LogAnswer("Platform=%s: platform %u differs from the detected platform %u; the "
-                      "platform page would ask whether to use it, and the answer file says so",
-                      pszName, nValue, nDetected);
+            LogAnswer(TextOf(TXT_PLATFORM_S_PLATFORM_U), pszName, nValue, nDetected);
         else
-            LogAnswer("Platform=%s: platform %u, the detected one", pszName, nValue);
+            LogAnswer(TextOf(TXT_PLATFORM_S_PLATFORM_U_2), pszName, nValue);
         return nValue;
     }
     case PlatformWin2000:
     case PlatformWinVista:
-        LogAnswer("Platform=%s stands for several platforms: the detected platform %u stays, as "
-                  "on the platform page",
-                  pszName, nDetected);
+        LogAnswer(TextOf(TXT_PLATFORM_S_STANDS_FOR), pszName, nDetected);
         return nDetected;
     default:
-        LogAnswer("Platform=%s: platform %u", Given(AnsPlatform, "Detected"), nDetected);
+        LogAnswer(TextOf(TXT_PLATFORM_S_PLATFORM_U_3), Given(AnsPlatform, "Detected"), nDetected);
         return nDetected;
     }
 }
@@ -159,21 +156,21 @@ unsigned SearchForModem(int *pnIndex)
     RecordModemLog();
     s_tester.SetFoundModemBuffer(szFound, sizeof szFound);
     if (s_tester.DoModal(InstallSettings.hMainWnd) == -1) {
-        LogAnswer("Modem=Search: the modem tester window could not be made; no modem");
+        LogAnswer(TextOf(TXT_MODEM_SEARCH_THE_MODEM));
         return 0;
     }
     if (!szFound[0]) {
-        LogAnswer("Modem=Search: no modem found");
+        LogAnswer(TextOf(TXT_MODEM_SEARCH_NO_MODEM));
         return 0;
     }
     *pnIndex = FoundModemInitIndex(szFound);
     CutFoundModemInit(szFound);
     unsigned nPort = FoundModemPort(szFound);
     if (nPort == 0 || nPort > LARGEST_PORT) {
-        LogAnswer("Modem=Search: [%s] is on a port that can not be used", szFound);
+        LogAnswer(TextOf(TXT_MODEM_SEARCH_S_IS), szFound);
         return 0;
     }
-    LogAnswer("Modem=Search: [%s] found, entry %i of the modem list", szFound, *pnIndex);
+    LogAnswer(TextOf(TXT_MODEM_SEARCH_S_FOUND), szFound, *pnIndex);
     return nPort;
 }
 
@@ -206,19 +203,16 @@ void TakeModemAnswers()
         s.byModem1ComPort = uint8_t(nPort);
     uint16_t wFlow = a.wFlowControl ? a.wFlowControl : wEntryFlow;
     if (wFlow != wEntryFlow)
-        LogAnswer("FlowControl=%s differs from the %s flow control of the modem's entry: the modem "
-                  "page would ask whether to set it back, and the answer file keeps %s",
-                  Given(AnsFlowControl, ""), FlowName(wEntryFlow), FlowName(wFlow));
+        LogAnswer(TextOf(TXT_FLOWCONTROL_S_DIFFERS_FROM), Given(AnsFlowControl, ""),
+                  FlowName(wEntryFlow), FlowName(wFlow));
     s.wModem1FlowControl = wFlow;
     StrCopyN(s.szModem1ExtInitString, szInit, 126);
     s.byModem1WaitForDialTone = a.byWaitForDialTone;
     s.wModem1ModemNameIdx = uint16_t(nIndex);
     s.wModem1ClassOverRide = a.wClassOverRide;
-    LogAnswer("Modem=%s, ModemName=%s: Modem1ComPort %u, entry %i [%s], init string [%s], flow "
-              "control %s, class override %u, wait for dial tone %u",
-              Given(AnsModem, ""), Given(AnsModemName, "(none)"), s.byModem1ComPort, nIndex,
-              bEntry ? ModemCatalogueName(nIndex) : "none chosen", s.szModem1ExtInitString,
-              FlowName(wFlow), unsigned(s.wModem1ClassOverRide),
+    LogAnswer(TextOf(TXT_MODEM_S_MODEMNAME_S), Given(AnsModem, ""), Given(AnsModemName, "(none)"),
+              s.byModem1ComPort, nIndex, bEntry ? ModemCatalogueName(nIndex) : "none chosen",
+              s.szModem1ExtInitString, FlowName(wFlow), unsigned(s.wModem1ClassOverRide),
               unsigned(s.byModem1WaitForDialTone));
 }
 
@@ -229,9 +223,8 @@ int LoadAnswerFile(const char *pszCommandError)
     InstallSettingsRecord &s = InstallSettings;
     char szText[LOG_MESSAGE_SIZE - 256];
     if (pszCommandError && pszCommandError[0]) {
-        FormatN(szText, sizeof szText,
-                "The command line\n%s\ncan not be used: %s\n\nNothing has been installed.",
-                s.szCmdLine, pszCommandError);
+        FormatN(szText, sizeof szText, TextOf(TXT_THE_COMMAND_LINE_S), s.szCmdLine,
+                pszCommandError);
         RefuseRun(szText);
         return 0;
     }
@@ -265,13 +258,10 @@ void RunCopyWithAnswers(HWND hMainWnd, const char *pszCopy)
         return;
     // A copy that crashed ends with its exception code: the run failed.
     s.nExitCode = ChainedExitCode(dwExitCode);
-    WriteSessionLog(1, 1, "Unattended installation: %s %s ended with exit code %i", pszCopy,
-                    szArgument, s.nExitCode);
+    WriteSessionLog(1, 1, TextOf(TXT_UNATTENDED_INSTALLATION_S_S), pszCopy, szArgument,
+                    s.nExitCode);
     if (DWORD(s.nExitCode) != dwExitCode)
-        WriteSessionLog(1, 1,
-                        "Unattended installation: the copy ended with 0x%08lX, which is none of "
-                        "the run's exit codes: it ended abnormally (a crash, or ended from "
-                        "outside)",
+        WriteSessionLog(1, 1, TextOf(TXT_UNATTENDED_INSTALLATION_THE_COPY),
                         static_cast<unsigned long>(dwExitCode));
 }
 
@@ -283,11 +273,11 @@ int InstallFromAnswers(HWND hMainWnd, const bool *pbEnded)
     // Page 204: platform and installation type.
     RecordSourceFolder();
     s.bSingleComputer = a.bSingleComputer;
-    LogAnswer("InstallType=%s: %s installation", Given(AnsInstallType, ""),
+    LogAnswer(TextOf(TXT_INSTALLTYPE_S_S_INSTALLATION), Given(AnsInstallType, ""),
               a.bSingleComputer ? "single-computer" : "multiple-workstation");
     LoadConfigSettings();
     ApplyPlatformChoice(hMainWnd, TakePlatformAnswer());
-    LogAnswer("byWinType %u: printer [%s], driver stem %s", unsigned(s.byWinType), s.pszPrinterName,
+    LogAnswer(TextOf(TXT_BYWINTYPE_U_PRINTER_S), unsigned(s.byWinType), s.pszPrinterName,
               s.szDriverStem);
     s.nWorkstationCount = ANSWER_WORKSTATIONS;
     if (*pbEnded)
@@ -297,22 +287,22 @@ int InstallFromAnswers(HWND hMainWnd, const bool *pbEnded)
     s.nWorkstation = a.nWorkstation;
     s.byDateFormat = a.byDateFormat;
     s.byTimeFormat = a.byTimeFormat;
-    LogAnswer("Workstation=%s, DateFormat=%s, TimeFormat=%s", Given(AnsWorkstation, "1"),
+    LogAnswer(TextOf(TXT_WORKSTATION_S_DATEFORMAT_S), Given(AnsWorkstation, "1"),
               Given(AnsDateFormat, "USA"), Given(AnsTimeFormat, "AmPm"));
     if (!ApplyWorkstationChoices(hMainWnd) || *pbEnded)
         return *pbEnded ? -1 : 0;
 
     // Page 207: the server drive, by default the one the page starts with.
     char cDrive = a.cServerDrive ? a.cServerDrive : s.szServerDrive[0];
-    LogAnswer("ServerDrive=%s: server folder %c:\\velmora",
-              Given(AnsServerDrive, "(the drive the server page starts with)"), cDrive);
+    LogAnswer(TextOf(TXT_SERVERDRIVE_S_SERVER_FOLDER),
+              Given(AnsServerDrive, TextOf(TXT_THE_DRIVE_THE_SERVER)), cDrive);
     if (!ApplyServerDrive(hMainWnd, cDrive) || *pbEnded)
         return *pbEnded ? -1 : 0;
 
     // Page 208: sender name and fax ID.
     StrCopyN(s.szFaxFromName, a.szSenderName, sizeof s.szFaxFromName);
     StrCopyN(s.szOurTsiCsi, a.szFaxId, sizeof s.szOurTsiCsi);
-    LogAnswer("SenderName=%s, FaxId=%s", s.szFaxFromName, s.szOurTsiCsi);
+    LogAnswer(TextOf(TXT_SENDERNAME_S_FAXID_S), s.szFaxFromName, s.szOurTsiCsi);
     WriteSenderKeys();
 
     // Page 209, on workstation 1 only.
@@ -337,7 +327,7 @@ void TakeSendMethodAnswer()
 {
     InstallSettingsRecord &s = InstallSettings;
     s.bSendFaxByInternet = s.answers.bSendFaxByInternet;
-    LogAnswer("SendMethod=%s: SendFaxByInternet %i", Given(AnsSendMethod, "Modem"),
+    LogAnswer(TextOf(TXT_SENDMETHOD_S_SENDFAXBYINTERNET_I), Given(AnsSendMethod, "Modem"),
               s.bSendFaxByInternet);
 }
 
@@ -350,9 +340,8 @@ bool RestartWantedByAnswer()
     const char *pszPolicy = RestartPolicyName(nPolicy);
     s.nExitCode = bNeeded ? EXIT_RESTART_NEEDED : EXIT_DONE;
     if (nPolicy == RestartNever || (nPolicy == RestartIfNeeded && !bNeeded)) {
-        LogAnswer("Restart=%s: no restart%s (exit code %i)", pszPolicy,
-                  bNeeded ? "; Windows must restart before the print-to-fax printer can be made"
-                          : " is needed on this platform",
+        LogAnswer(TextOf(TXT_RESTART_S_NO_RESTART), pszPolicy,
+                  bNeeded ? TextOf(TXT_WINDOWS_MUST_RESTART_BEFORE) : TextOf(TXT_IS_NEEDED_ON_THIS),
                   s.nExitCode);
         return false;
     }
@@ -363,12 +352,11 @@ int RestartByAnswer()
 {
     InstallSettingsRecord &s = InstallSettings;
     const char *pszPolicy = RestartPolicyName(s.answers.nRestart);
-    LogAnswer("Restart=%s: restarting Windows", pszPolicy);
+    LogAnswer(TextOf(TXT_RESTART_S_RESTARTING_WINDOWS), pszPolicy);
     if (RebootComputer() == 1) {
         s.nExitCode = EXIT_DONE;
         return 1;
     }
-    LogAnswer("Restart=%s: Windows did not accept the restart (exit code %i)", pszPolicy,
-              s.nExitCode);
+    LogAnswer(TextOf(TXT_RESTART_S_WINDOWS_DID), pszPolicy, s.nExitCode);
     return 0;
 }

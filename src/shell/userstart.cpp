@@ -4,6 +4,7 @@
 #include "../common/sessionlog.h"
 #include "../common/shellopen.h"
 #include "../common/sysdll.h"
+#include "../common/texts.h"
 
 namespace
 {
@@ -95,8 +96,7 @@ int StartAsLoggedOnUser(HWND hOwner, const char *pszProgram, const char *pszArgu
     char szErr[256] = "";
     if (!bStarted)
         FormatErrorText(": ", szErr, sizeof szErr, dwError);
-    WriteSessionLog(1, 1, "%s %s as the logged-on user (shell process %lu)%s", szCmdLine,
-                    bStarted ? "started" : "not started", static_cast<unsigned long>(dwShell),
-                    szErr);
+    WriteSessionLog(1, 1, TextOf(TXT_S_S_AS_THE), szCmdLine, bStarted ? "started" : "not started",
+                    static_cast<unsigned long>(dwShell), szErr);
     return bStarted ? 1 : 0;
 }

@@ -3,14 +3,12 @@
 
 #include "../common/product.h"
 #include "../common/strutil.h"
+#include "../common/texts.h"
 
 #include <cstring>
 
 namespace
 {
-const char INFO_FORMAT[] = "------------ start info ------------\r\nWIN - %s - [%i X %i]\r\n"
-                           "APP - %s - %s\r\nUSE - %s (%s)\r\nSUB - %s\r\nMSG - %s\r\n"
-                           "------------- end info -------------";
 // The body's bound counts the information block by its format's length.
 constexpr size_t INFO_FORMAT_LENGTH = 83;
 
@@ -50,9 +48,9 @@ void UrlEncodeForm(const char *pszSrc, char *pszDest, size_t nCapacity)
 
 void FormatInfoBlock(char *pszBuf, size_t nCapacity, const FormFields &f)
 {
-    FormatN(pszBuf, nCapacity, INFO_FORMAT, f.pszPlatformText, f.nDesktopWidth, f.nDesktopHeight,
-            PRODUCT_NAME, PRODUCT_VERSION, f.pszUserEmail, f.pszUserName, f.pszSubject,
-            f.pszMessage);
+    FormatN(pszBuf, nCapacity, TextOf(TXT_INFO_FORMAT), f.pszPlatformText, f.nDesktopWidth,
+            f.nDesktopHeight, PRODUCT_NAME, PRODUCT_VERSION, f.pszUserEmail, f.pszUserName,
+            f.pszSubject, f.pszMessage);
 }
 
 size_t FormBodyCapacity(size_t nLogLength)

@@ -21,6 +21,7 @@
 #include "../shell/waits.h"
 #include "formpost.h"
 #include "winsock_api.h"
+#include "../common/texts.h"
 
 std::atomic<DWORD> dwSendThreadId{0};
 std::atomic<HANDLE> hSendThread{nullptr};
@@ -150,14 +151,10 @@ bool FindSupportHost(const WinsockApi &ws, int nAttempt, in_addr *pAddr)
     if (bFound)
         *pAddr = pLookup->addr;
     if (!bEnded)
-        WriteSessionLog(1, 1,
-                        "SendLogThread: attempt %i: the name [%s] was not looked up within %lu "
-                        "s; the attempt ends",
-                        nAttempt, pszSupportHost,
+        WriteSessionLog(1, 1, TextOf(TXT_SENDLOGTHREAD_ATTEMPT_I_THE), nAttempt, pszSupportHost,
                         static_cast<unsigned long>(SEND_LOG_LOOKUP_MS / 1000));
     else if (!bFound)
-        WriteSessionLog(1, 1, "SendLogThread: attempt %i: the name [%s] was not found", nAttempt,
-                        pszSupportHost);
+        WriteSessionLog(1, 1, TextOf(TXT_SENDLOGTHREAD_ATTEMPT_I_THE_2), nAttempt, pszSupportHost);
     Release(pLookup);
     return bFound;
 }
@@ -194,7 +191,7 @@ bool PostOnce(const WinsockApi &ws, int nAttempt, const char *pszHeader, const c
 DWORD WINAPI SendLogThread(LPVOID)
 {
     if (!StartNetworking()) {
-        ShowMessage(s_handOver.hOwner, "StartWSAStartup failed", CAPTION_PRODUCT,
+        ShowMessage(s_handOver.hOwner, TextOf(TXT_STARTWSASTARTUP_FAILED), CAPTION_PRODUCT,
                     MB_OK | MB_ICONWARNING);
         EndSender();
         return 0;
@@ -203,8 +200,7 @@ DWORD WINAPI SendLogThread(LPVOID)
     size_t nCapacity = FormBodyCapacity(strlen(pszLog));
     char *pszBody = static_cast<char *>(calloc(nCapacity, 1));
     if (!pszBody) {
-        ShowMessage(s_handOver.hOwner,
-                    "Not enough local memory to run [Quandermill email form](1).", CAPTION_PRODUCT,
+        ShowMessage(s_handOver.hOwner, TextOf(TXT_NOT_ENOUGH_LOCAL_MEMORY), CAPTION_PRODUCT,
                     MB_OK | MB_ICONERROR);
         EndSender();
         return 0;

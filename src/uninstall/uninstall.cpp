@@ -20,13 +20,10 @@
 #include "../shell/shortcuts.h"
 #include "../shell/waits.h"
 #include "uninstalldlg.h"
+#include "../common/texts.h"
 
 namespace
 {
-
-const char COPY_FAILED[] = "Copying from:\n%s\nCopying to:\n%s\nThe file could not be copied.\n\no "
-                           "Is %s in use?\no Is your disk full?\no You may have specified an "
-                           "invalid destination.\n";
 
 // The quiet uninstall's first process waits for the result, so that a
 // deployment tool that waits for the process it started gets it.
@@ -44,8 +41,7 @@ void RunQuietCopy(HWND hMainWnd, const char *pszCopy)
     // why, or, when it is none of the run's (a crash), that it failed.
     if (!s.bResultHandedBack)
         s.nExitCode = ChainedExitCode(dwExitCode);
-    WriteSessionLog(1, 1, "Quiet uninstall: %s %s ended with exit code %i", pszCopy, szArgument,
-                    s.nExitCode);
+    WriteSessionLog(1, 1, TextOf(TXT_QUIET_UNINSTALL_S_S), pszCopy, szArgument, s.nExitCode);
 }
 
 // The first process runs the program file that the installation folder
@@ -68,10 +64,7 @@ void HandBackToCaller()
         CloseHandle(hProcess);
     }
     if (!DeleteTree(s.szThisComputersDir) && PathExists(s.szThisComputersDir))
-        WriteSessionLog(1, 1,
-                        "Quiet uninstall: [%s] could not be removed after the first process "
-                        "ended",
-                        s.szThisComputersDir);
+        WriteSessionLog(1, 1, TextOf(TXT_QUIET_UNINSTALL_S_COULD), s.szThisComputersDir);
 }
 
 // Windows lists the product no longer.
@@ -81,8 +74,8 @@ void RemoveUninstallEntry()
     if (lResult != ERROR_SUCCESS && lResult != ERROR_FILE_NOT_FOUND) {
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, DWORD(lResult));
-        WriteSessionLog(1, 1, "UnInstall: the uninstall entry [HKCU\\%s] remains\r\n%s",
-                        UNINSTALL_ENTRY_KEY, szErr);
+        WriteSessionLog(1, 1, TextOf(TXT_UNINSTALL_THE_UNINSTALL_ENTRY), UNINSTALL_ENTRY_KEY,
+                        szErr);
     }
 }
 
@@ -146,8 +139,8 @@ void ScheduleCopyRemoval()
     bool bOk = pfnMove && pfnMove(szCopy, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     *pszName = '\0';
     bOk = bOk && pfnMove(szCopy, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    WriteSessionLog(1, 1, "UnInstall: the copy's folder [%s] %s", szCopy,
-                    bOk ? "goes at the next restart" : "could not be marked for removal");
+    WriteSessionLog(1, 1, TextOf(TXT_UNINSTALL_THE_COPY_S), szCopy,
+                    bOk ? TextOf(TXT_GOES_AT_THE_NEXT) : TextOf(TXT_COULD_NOT_BE_MARKED));
 }
 
 } // namespace
@@ -158,7 +151,7 @@ void RelaunchUninstall(HWND hMainWnd)
     PumpWait(128);
     StrCopyN(s.szSourceDir, s.szThisComputersDir, sizeof s.szSourceDir);
     if (!MakeCopyFolder(hMainWnd)) {
-        ShowMessage(hMainWnd, "Unable to access a folder to install into.", CAPTION_PRODUCT,
+        ShowMessage(hMainWnd, TextOf(TXT_UNABLE_TO_ACCESS_A), CAPTION_PRODUCT,
                     MB_OK | MB_ICONINFORMATION);
         EndDialog(hMainWnd, IDCANCEL);
         return;
@@ -171,8 +164,8 @@ void RelaunchUninstall(HWND hMainWnd)
     if (!PathExists(szSource)) {
         if (bNewFolder)
             RemoveDirectoryA(s.szWorkDir);
-        ShowMessageF(hMainWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
-                     "Source File:\n%s\nis missing!", szSource);
+        ShowMessageF(hMainWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_SOURCE_FILE_S_IS),
+                     szSource);
         EndDialog(hMainWnd, IDCANCEL);
         return;
     }
@@ -184,8 +177,8 @@ void RelaunchUninstall(HWND hMainWnd)
     if (!CopyFileA(szSource, szTarget, bNewFolder)) {
         if (bNewFolder)
             RemoveDirectoryA(s.szWorkDir);
-        ShowMessageF(hMainWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR, COPY_FAILED, szSource,
-                     szTarget, szTarget);
+        ShowMessageF(hMainWnd, CAPTION_INSTALL, MB_OK | MB_ICONERROR,
+                     TextOf(TXT_COPYING_FROM_S_COPYING), szSource, szTarget, szTarget);
     } else if (s.bSilent)
         RunQuietCopy(hMainWnd, szTarget);
     else // started by the run itself, which hands its lock to the copy
@@ -198,7 +191,7 @@ void RunUninstall(HWND hMainWnd)
     InstallSettingsRecord &s = InstallSettings;
     ScheduleCopyRemoval();
     if (ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION,
-                     "Do you really want to UnInstall %s?", PRODUCT_NAME) != IDYES) {
+                     TextOf(TXT_DO_YOU_REALLY_WANT), PRODUCT_NAME) != IDYES) {
         EndDialog(hMainWnd, IDCANCEL);
         return;
     }
@@ -226,18 +219,16 @@ void RunUninstall(HWND hMainWnd)
     SetCursor(hPrevious);
     if (dlg.TreeDeleted()) {
         ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_OK | MB_ICONINFORMATION,
-                     "%s has been UnInstalled.", PRODUCT_NAME);
+                     TextOf(TXT_S_HAS_BEEN_UNINSTALLED_2), PRODUCT_NAME);
     } else {
         // The rest was removed; the folder's remains are told, not hidden.
         char szErr[512];
         FormatErrorText("", szErr, sizeof szErr, dlg.m_failure.dwError);
-        WriteSessionLog(1, 1, "UnInstall: [%s] remains, [%s] could not be deleted: %s",
-                        s.szThisComputersDir, dlg.m_failure.szPath, szErr);
+        WriteSessionLog(1, 1, TextOf(TXT_UNINSTALL_S_REMAINS_S), s.szThisComputersDir,
+                        dlg.m_failure.szPath, szErr);
         ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_OK | MB_ICONWARNING,
-                     "%s has been UnInstalled, but the folder\n%s\nremains, because\n%s\ncould "
-                     "not be deleted: %s\n\nClose the program that uses it, then delete the "
-                     "folder.",
-                     PRODUCT_NAME, s.szThisComputersDir, dlg.m_failure.szPath, szErr);
+                     TextOf(TXT_S_HAS_BEEN_UNINSTALLED), PRODUCT_NAME, s.szThisComputersDir,
+                     dlg.m_failure.szPath, szErr);
     }
     s.nExitCode = dlg.TreeDeleted() ? EXIT_DONE : EXIT_FAILED;
     if (s.dwCallerWnd)

@@ -8,6 +8,7 @@
 #include "../shell/msgbox.h"
 #include "../shell/settings.h"
 #include "uninstall.h"
+#include "../common/texts.h"
 
 CUninstallDlg::CUninstallDlg() : CDialog(IDD_UNINSTALL) {}
 
@@ -17,20 +18,14 @@ BOOL CUninstallDlg::OnInitDialog()
     CenterOnDesktop();
     const char *pszDir = InstallSettings.szThisComputersDir;
     if (!FolderExists(pszDir)) {
-        ShowMessageF(
-            m_hWnd, CAPTION_PRODUCT, MB_OK | MB_ICONINFORMATION,
-            "The installation of %s that you are UnInstalling from:\n%s\ncan not be found.",
-            PRODUCT_NAME, pszDir);
+        ShowMessageF(m_hWnd, CAPTION_PRODUCT, MB_OK | MB_ICONINFORMATION,
+                     TextOf(TXT_THE_INSTALLATION_OF_S), PRODUCT_NAME, pszDir);
         EndDialog(m_hWnd, IDCANCEL);
         return TRUE;
     }
     char szText[2048];
-    FormatN(szText, sizeof szText,
-            "You are UnInstalling [%s] from Folder:\n%s\n\nDoing this will remove folder:\n%s\nand "
-            "its sub-folders from this computer.\n\nIt will also remove all the messages, faxes, "
-            "fax numbers, any and all other data that you may have stored in it and its "
-            "sub-folders.\n\nAre you sure you want to do this?",
-            PRODUCT_NAME, pszDir, pszDir);
+    FormatN(szText, sizeof szText, TextOf(TXT_YOU_ARE_UNINSTALLING_S), PRODUCT_NAME, pszDir,
+            pszDir);
     SetDlgItemTextA(m_hWnd, IDC_UNINSTALL_TEXT, szText);
     SetFocus(Item(IDC_UNINSTALL_CANCEL));
     m_bTreeDeleted = false;

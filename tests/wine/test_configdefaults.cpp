@@ -3,6 +3,7 @@
 #include "bench.h"
 #include "inproc.h"
 
+#include "common/texts.h"
 #include "install/configdefaults.h"
 #include "shell/settings.h"
 
@@ -181,7 +182,7 @@ TEST_F(ConfigDefaults, EmptyServerDriveShowsThePermissionsHelp)
     std::string text =
         WithMessageBoxAnswer("Velmora", IDOK, [&] { nResult = LoadConfigSettings(); });
     EXPECT_EQ(nResult, 0);
-    EXPECT_EQ(text, PermissionsHelpText);
+    EXPECT_EQ(text, TextOf(TXT_PERMISSIONS_HELP));
     EXPECT_EQ(InstallSettings.aModem[1].byComPort, 5); // read before the drive
     EXPECT_EQ(InstallSettings.szServerDir[0], 'C');
 }

@@ -7,6 +7,7 @@
 #include "inproc.h"
 #include "installdriver.h"
 #include "common/strutil.h"
+#include "common/texts.h"
 #include "pages/wizardpages.h"
 #include "shell/dialog.h"
 #include "shell/mainwnd.h"
@@ -833,7 +834,7 @@ TEST_F(Wizard, GroupThatCannotBeMadeIsReported)
     FillSenderAndNext(SingleToSender(p), "Group Test", "5550197");
     EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK, RUN_WAIT_MS),
               "There was an error while creating the group.");
-    EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK), PermissionsHelpText);
+    EXPECT_EQ(AnswerMessageBox(p.Pid(), BOX, IDOK), TextOf(TXT_PERMISSIONS_HELP));
     std::string question = AnswerMessageBox(p.Pid(), "Velmora", IDNO, 30000);
     EXPECT_EQ(question.substr(0, 41), "To create the [Quandermill Print to Fax],");
     EXPECT_EQ(p.WaitExit(30000), 0u);
