@@ -219,14 +219,13 @@ run)
     if [ "$kind" != 64 ] && [ -n "${VLM_SUPPORT_HOST_NAME:-}" ] && [ -z "${VLM_HOSTS_MAPPED:-}" ] &&
         [ "$(id -u)" = 0 ]; then
         hosts=$(drives_of "$prefix")/hosts
-        { cat /etc/hosts; echo "127.0.0.2 $VLM_SUPPORT_HOST_NAME"; } >"$hosts"
+        { cat /etc/hosts 2>/dev/null || echo "127.0.0.1 localhost"; echo "127.0.0.2 $VLM_SUPPORT_HOST_NAME"; } >"$hosts"
         export VLM_HOSTS_MAPPED=1
         for ns in "--mount" "--user --map-root-user --mount"; do
             # shellcheck disable=SC2086
             unshare $ns true 2>/dev/null || continue
             # shellcheck disable=SC2086
-            exec unshare $ns sh -c 'mount --bind "$0" /etc/hosts && exec "$@"' \
-                "$hosts" "$self" run "$kind" "$@"
+            exec unshare $ns "$here/with_etc_file.sh" "$hosts" hosts "$self" run "$kind" "$@"
         done
     fi
     [ -d "$prefix" ] || { echo "no prefix $prefix: run setup $kind first"; exit 1; }

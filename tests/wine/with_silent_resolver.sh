@@ -33,8 +33,8 @@ if [ "$why" != ok ] || [ "$(id -u)" != 0 ] || ! unshare --mount true 2>/dev/null
     exit 77
 fi
 export VLM_HOSTS_MAPPED=1 VLM_SILENT_RESOLVER=$address
-unshare --mount sh -c 'mount --bind "$0/resolv.conf" /etc/resolv.conf &&
-    mount --bind "$0/hosts" /etc/hosts && exec "$@"' "$dir" "$bench" run "$kind" "$@"
+unshare --mount "$here/with_etc_file.sh" "$dir/resolv.conf" resolv.conf \
+    "$here/with_etc_file.sh" "$dir/hosts" hosts "$bench" run "$kind" "$@"
 rc=$?
 kill $resolver 2>/dev/null
 wait $resolver 2>/dev/null
