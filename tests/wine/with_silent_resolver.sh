@@ -33,8 +33,10 @@ if [ "$why" != ok ] || [ "$(id -u)" != 0 ] || ! unshare --mount true 2>/dev/null
     exit 77
 fi
 export VLM_HOSTS_MAPPED=1 VLM_SILENT_RESOLVER=$address
-unshare --mount "$here/with_etc_file.sh" "$dir/resolv.conf" resolv.conf \
-    "$here/with_etc_file.sh" "$dir/hosts" hosts "$bench" run "$kind" "$@"
+# The hosts file first: where /etc has none it becomes an overlay, which
+# would hide a file mounted in /etc before.
+unshare --mount "$here/with_etc_file.sh" "$dir/hosts" hosts \
+    "$here/with_etc_file.sh" "$dir/resolv.conf" resolv.conf "$bench" run "$kind" "$@"
 rc=$?
 kill $resolver 2>/dev/null
 wait $resolver 2>/dev/null
