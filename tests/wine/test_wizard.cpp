@@ -518,9 +518,7 @@ TEST_F(Wizard, ServerDriveAndPaths)
               "The Path you Specified:\nQ:\\velmora\ncould not be created.");
 
     // M: chosen, then Back and Next: the page comes back with M: selected.
-    // The page ends its Next after the message box first.
     h = WaitPage(p, I03_DRIVE);
-    WaitForPostedMessages(h);
     PickListEntry(h, I03_DRIVE, 'M' - 'A');
     EXPECT_EQ(ItemText(h, I03_FAXIN), "M:\\velmora\\faxin");
     EXPECT_EQ(ItemText(h, I03_FAXOUT), "M:\\velmora\\faxout");

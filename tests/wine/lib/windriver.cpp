@@ -203,6 +203,29 @@ void ClickItem(HWND hDlg, int nId)
     SendMessageA(GetDlgItem(hDlg, nId), BM_CLICK, 0, 0);
 }
 
+namespace
+{
+
+// The barrier below; false when the window closed (or was hidden) first.
+bool PostedMessagesHandled(HWND hWnd, DWORD dwTimeoutMs)
+{
+    DWORD dwStart = GetTickCount();
+    for (BOOL bRedraw : {FALSE, TRUE}) {
+        PostMessageA(hWnd, WM_SETREDRAW, bRedraw, 0);
+        while (!IsWindowVisible(hWnd) != !bRedraw) {
+            if (!IsWindow(hWnd))
+                return false;
+            if (GetTickCount() - dwStart > dwTimeoutMs)
+                throw DriverError("timed out waiting for \"" + WindowText(hWnd) +
+                                  "\" to handle its posted messages");
+            Sleep(20);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void WaitForPostedMessages(HWND hWnd, DWORD dwTimeoutMs)
 {
     // Posted messages are handled in the order they came. Redrawing switched
@@ -212,18 +235,8 @@ void WaitForPostedMessages(HWND hWnd, DWORD dwTimeoutMs)
     // process; Wine keeps no keyboard-cue state.)
     if (!IsWindowVisible(hWnd))
         throw DriverError("\"" + WindowText(hWnd) + "\" is not visible: no mark for its messages");
-    DWORD dwStart = GetTickCount();
-    for (BOOL bRedraw : {FALSE, TRUE}) {
-        PostMessageA(hWnd, WM_SETREDRAW, bRedraw, 0);
-        while (!IsWindowVisible(hWnd) != !bRedraw) {
-            if (!IsWindow(hWnd))
-                throw DriverError("the window closed before it handled its messages");
-            if (GetTickCount() - dwStart > dwTimeoutMs)
-                throw DriverError("timed out waiting for \"" + WindowText(hWnd) +
-                                  "\" to handle its posted messages");
-            Sleep(20);
-        }
-    }
+    if (!PostedMessagesHandled(hWnd, dwTimeoutMs))
+        throw DriverError("the window closed before it handled its messages");
 }
 
 void ClickButton(HWND hDlg, int nId)
@@ -251,8 +264,14 @@ std::string AnswerMessageBox(DWORD dwPid, const std::string &caption, int nButto
     if (!GetDlgItem(hBox, nButton))
         throw DriverError("message box \"" + caption + "\" has no button " +
                           std::to_string(nButton) + "; text: " + text);
+    // The owner goes on with the code that opened the box once it has gone:
+    // wait until that has run (or ended the window), so that the caller acts
+    // on the state the answer led to.
+    HWND hOwner = GetWindow(hBox, GW_OWNER);
     PostClick(hBox, nButton);
     WaitGone(hBox);
+    if (hOwner && IsWindowVisible(hOwner))
+        PostedMessagesHandled(hOwner, dwTimeoutMs);
     return text;
 }
 

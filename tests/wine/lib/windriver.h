@@ -71,7 +71,8 @@ void ClickButton(HWND hDlg, int nId);
 void PostClick(HWND hDlg, int nId);
 
 // Waits for a message box with this caption, returns its text after pressing
-// the button (IDOK, IDYES, ...) and waiting until it has gone.
+// the button (IDOK, IDYES, ...) and waiting until it has gone and its owner
+// has run the code that followed it (or closed).
 std::string AnswerMessageBox(DWORD dwPid, const std::string &caption, int nButton,
                              DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
 // Text of a message box without answering it.
