@@ -196,35 +196,13 @@ void PickListEntry(HWND hDlg, int nId, int nIndex)
     HWND hList = GetDlgItem(hDlg, nId);
     SendMessageA(hList, CB_SETCURSEL, WPARAM(nIndex), 0);
     PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(nId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
+    WaitForPostedMessages(hDlg);
 }
 
 void ClickItem(HWND hDlg, int nId)
 {
     SendMessageA(GetDlgItem(hDlg, nId), BM_CLICK, 0, 0);
 }
-
-namespace
-{
-
-// The barrier below; false when the window closed (or was hidden) first.
-bool PostedMessagesHandled(HWND hWnd, DWORD dwTimeoutMs)
-{
-    DWORD dwStart = GetTickCount();
-    for (BOOL bRedraw : {FALSE, TRUE}) {
-        PostMessageA(hWnd, WM_SETREDRAW, bRedraw, 0);
-        while (!IsWindowVisible(hWnd) != !bRedraw) {
-            if (!IsWindow(hWnd))
-                return false;
-            if (GetTickCount() - dwStart > dwTimeoutMs)
-                throw DriverError("timed out waiting for \"" + WindowText(hWnd) +
-                                  "\" to handle its posted messages");
-            Sleep(20);
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 void WaitForPostedMessages(HWND hWnd, DWORD dwTimeoutMs)
 {
@@ -235,8 +213,18 @@ void WaitForPostedMessages(HWND hWnd, DWORD dwTimeoutMs)
     // process; Wine keeps no keyboard-cue state.)
     if (!IsWindowVisible(hWnd))
         throw DriverError("\"" + WindowText(hWnd) + "\" is not visible: no mark for its messages");
-    if (!PostedMessagesHandled(hWnd, dwTimeoutMs))
-        throw DriverError("the window closed before it handled its messages");
+    DWORD dwStart = GetTickCount();
+    for (BOOL bRedraw : {FALSE, TRUE}) {
+        PostMessageA(hWnd, WM_SETREDRAW, bRedraw, 0);
+        while (!IsWindowVisible(hWnd) != !bRedraw) {
+            if (!IsWindow(hWnd))
+                throw DriverError("the window closed before it handled its messages");
+            if (GetTickCount() - dwStart > dwTimeoutMs)
+                throw DriverError("timed out waiting for \"" + WindowText(hWnd) +
+                                  "\" to handle its posted messages");
+            Sleep(20);
+        }
+    }
 }
 
 void ClickButton(HWND hDlg, int nId)
@@ -264,14 +252,21 @@ std::string AnswerMessageBox(DWORD dwPid, const std::string &caption, int nButto
     if (!GetDlgItem(hBox, nButton))
         throw DriverError("message box \"" + caption + "\" has no button " +
                           std::to_string(nButton) + "; text: " + text);
-    // The owner goes on with the code that opened the box once it has gone:
-    // wait until that has run (or ended the window), so that the caller acts
-    // on the state the answer led to.
+    // The box's thread goes on with the code that opened it once it has
+    // gone. A message sent to a window of that thread is handled when the
+    // thread waits for messages again: by then that code has run (or opened
+    // its next modal window), and the caller meets the state the answer led
+    // to. (A visible-flag mark would race with a dialog that is still in
+    // its WM_INITDIALOG: its loop shows it when the queue first runs empty.)
     HWND hOwner = GetWindow(hBox, GW_OWNER);
+    DWORD dwBoxThread = GetWindowThreadProcessId(hBox, nullptr);
     PostClick(hBox, nButton);
     WaitGone(hBox);
-    if (hOwner && IsWindowVisible(hOwner))
-        PostedMessagesHandled(hOwner, dwTimeoutMs);
+    for (DWORD dwStart = GetTickCount(); IsWindow(hBox) && GetTickCount() - dwStart < dwTimeoutMs;)
+        Sleep(20);
+    DWORD_PTR dwResult;
+    if (hOwner && GetWindowThreadProcessId(hOwner, nullptr) == dwBoxThread)
+        SendMessageTimeoutA(hOwner, WM_NULL, 0, 0, SMTO_NORMAL, dwTimeoutMs, &dwResult);
     return text;
 }
 

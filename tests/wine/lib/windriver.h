@@ -53,7 +53,8 @@ void CheckItem(HWND hDlg, int nId, bool bChecked);
 int ListCount(HWND hDlg, int nId);
 int ListSelection(HWND hDlg, int nId);
 std::string ListEntry(HWND hDlg, int nId, int nIndex);
-// Selects an entry and sends the selection-changed notification.
+// Selects an entry and posts the selection-changed notification; returns once
+// the dialog has handled it (or opened a modal window from it).
 void PickListEntry(HWND hDlg, int nId, int nIndex);
 
 // Clicks a check box or radio button as the user does: it changes its state
@@ -71,8 +72,8 @@ void ClickButton(HWND hDlg, int nId);
 void PostClick(HWND hDlg, int nId);
 
 // Waits for a message box with this caption, returns its text after pressing
-// the button (IDOK, IDYES, ...) and waiting until it has gone and its owner
-// has run the code that followed it (or closed).
+// the button (IDOK, IDYES, ...) and waiting until it has gone and its thread
+// has run the code that followed it (up to its next wait for messages).
 std::string AnswerMessageBox(DWORD dwPid, const std::string &caption, int nButton,
                              DWORD dwTimeoutMs = DEFAULT_WAIT_MS);
 // Text of a message box without answering it.
