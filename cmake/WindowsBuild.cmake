@@ -37,8 +37,11 @@ set(VLM_LEAN_FLAGS -fno-exceptions -fno-asynchronous-unwind-tables
 # one piece, so that a text that several files use is stored once.
 set(VLM_LEAN_LINK_FLAGS)
 if(VLM_PRODUCT_ONLY)
-  list(APPEND VLM_LEAN_FLAGS -Oz $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
-  set(VLM_LEAN_LINK_FLAGS -Oz -fno-exceptions -fno-asynchronous-unwind-tables
+  # The oldest processor that Windows 95 and NT 3.51 run on with the
+  # program's atomic operations: the 486 (the toolchain's default, the
+  # Pentium Pro, adds conditional moves, which a Pentium MMX lacks).
+  list(APPEND VLM_LEAN_FLAGS -Oz $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti> -march=i486)
+  set(VLM_LEAN_LINK_FLAGS -Oz -march=i486 -fno-exceptions -fno-asynchronous-unwind-tables
                           -flto-partition=one)
   set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 endif()
@@ -102,6 +105,8 @@ if(NOT VLM_PRODUCT_BIN)
   # product keeps its toolchain's (whose thread layer the test programs need).
   if(NOT VLM_TEST_BUILD)
     target_sources(vlminst PRIVATE src/shell/runtime.cpp)
+    # Its own entry point (runtime.cpp).
+    target_link_options(vlminst PRIVATE -Wl,-e,_VlmStartup)
   endif()
   if(VLM_PAYLOAD_TARGETS)
     add_dependencies(vlminst ${VLM_PAYLOAD_TARGETS})

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <new>
 
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR pszCmdLine, int nShow);
+
 // Allocation failure returns null; every caller checks.
 void *operator new(size_t nSize)
 {
@@ -67,4 +69,35 @@ __attribute__((used)) LONG WINAPI _gnu_exception_handler(EXCEPTION_POINTERS *)
 {
     return EXCEPTION_CONTINUE_SEARCH;
 }
+}
+
+// The program's entry, in place of the start-up code of the C library
+// package: that one is built for the Pentium Pro and newer (conditional
+// moves in its command-line parsing), and the installer runs on any 486 that
+// Windows 95 or NT 3.51 runs on. The C library DLL sets itself up when it is
+// loaded; left to do here are what the package's code did for a window
+// program: the floating-point unit in its reset state, the static objects'
+// constructors (their destructors run from exit), and WinMain's arguments.
+extern "C" void __main();
+extern "C" void __set_app_type(int);
+
+extern "C" __attribute__((noreturn, force_align_arg_pointer)) void VlmStartup()
+{
+    __asm__ volatile("fninit");
+    __set_app_type(2); // a window program: the C library reports errors in a box
+    // The command line without the program's name, quoted or not (bytes
+    // above 127 belong to names).
+    unsigned char *psz = reinterpret_cast<unsigned char *>(GetCommandLineA());
+    bool bQuoted = false;
+    for (; *psz > ' ' || (*psz && bQuoted); psz++)
+        if (*psz == '"')
+            bQuoted = !bQuoted;
+    while (*psz && *psz <= ' ')
+        psz++;
+    STARTUPINFOA si;
+    si.cb = sizeof si;
+    GetStartupInfoA(&si);
+    int nShow = si.dwFlags & STARTF_USESHOWWINDOW ? si.wShowWindow : SW_SHOWDEFAULT;
+    __main();
+    exit(WinMain(GetModuleHandleA(nullptr), nullptr, reinterpret_cast<char *>(psz), nShow));
 }

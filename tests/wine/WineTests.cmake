@@ -192,12 +192,19 @@ set(VLM_PE_CHECK ${CMAKE_SOURCE_DIR}/tests/pe/check_image.py i686-w64-mingw32-ob
 set(VLM_PE_TABLES ${CMAKE_SOURCE_DIR}/tests/pe/product_imports.tsv
                   ${CMAKE_SOURCE_DIR}/tests/pe/known_dlls.tsv)
 add_test(NAME product.pe_image
-  COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/vlminst.exe ${VLM_PE_TABLES})
+  COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/vlminst.exe ${VLM_PE_TABLES}
+          ${CMAKE_BINARY_DIR}/prod_i686/bin/vlminst.map)
 add_test(NAME product.pe_check_refuses
   COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/wine_test_platform.exe
           ${VLM_PE_TABLES})
 set_tests_properties(product.pe_check_refuses PROPERTIES
   PASS_REGULAR_EXPRESSION "FAIL: kernel32.dll [A-Za-z0-9]+: not in")
+# A program built for the toolchain's default processor, the Pentium Pro.
+add_test(NAME product.pe_check_refuses_newer_processor
+  COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/wine_test_platform.exe
+          ${VLM_PE_TABLES})
+set_tests_properties(product.pe_check_refuses_newer_processor PROPERTIES
+  PASS_REGULAR_EXPRESSION "FAIL: [0-9]+ instructions the 486 lacks, the first: [0-9a-f]+:\tcmov")
 # A program that imports the spooler, as the product once did: refused.
 add_test(NAME product.pe_check_refuses_unknown_dll
   COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/planted_import.exe

@@ -289,13 +289,23 @@ TEST_F(Startup, StaleTransHandleIsLeftAlone)
     DestroyWindow(hOther);
 }
 
+// Started by a command line that names the program unquoted, in a folder
+// whose name has letters beyond ASCII: the argument is still found.
 TEST_F(Startup, ModemTesterUsesTheConfigurationOfItsOwnDrive)
 {
     MakeFolders("M:\\work");
-    std::string exe = "M:\\work\\vlminst.exe";
+    const wchar_t *pszFolder = L"M:\\work\\v\u00e9lo";
+    ASSERT_TRUE(CreateDirectoryW(pszFolder, nullptr));
+    char szFolder[MAX_PATH];
+    ASSERT_GT(
+        WideCharToMultiByte(CP_ACP, 0, pszFolder, -1, szFolder, sizeof szFolder, nullptr, nullptr),
+        0);
+    std::string folder = szFolder;
+    ASSERT_GT(static_cast<unsigned char>(folder[9]), 127u) << folder;
+    std::string exe = folder + "\\vlminst.exe";
     ASSERT_TRUE(CopyFileA(InstallerPath().c_str(), exe.c_str(), FALSE));
     Process app = StartSampleApp("M:\\velmora");
-    Process p = StartInstaller("ModemTester", exe);
+    Process p = StartCommandLine(exe + " ModemTester", "C:\\");
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK), CLOSING);
     EXPECT_EQ(app.WaitExit(5000), 0u);
     // Then the tester searches every port (none is mapped here), keeps its
@@ -308,5 +318,5 @@ TEST_F(Startup, ModemTesterUsesTheConfigurationOfItsOwnDrive)
     EXPECT_EQ(AnswerMessageBox(p.Pid(), "Velmora", IDOK),
               "The log is being sent to Quandermill...");
     EXPECT_EQ(p.WaitExit(), 0u);
-    EXPECT_EQ(CountOf(ReadFileBytes("M:\\work\\data\\Modem.txt"), "no UART or modem."), 256);
+    EXPECT_EQ(CountOf(ReadFileBytes(folder + "\\data\\Modem.txt"), "no UART or modem."), 256);
 }

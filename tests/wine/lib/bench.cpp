@@ -189,7 +189,13 @@ DWORD Process::WaitExit(DWORD dwTimeoutMs)
 Process StartProcess(const std::string &exe, const std::string &args, const std::string &folder,
                      const std::string &outputFile)
 {
-    std::string cmd = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
+    return StartCommandLine("\"" + exe + "\"" + (args.empty() ? "" : " " + args), folder,
+                            outputFile);
+}
+
+Process StartCommandLine(const std::string &cmd, const std::string &folder,
+                         const std::string &outputFile)
+{
     std::vector<char> buf(cmd.begin(), cmd.end());
     buf.push_back('\0');
     STARTUPINFOA si = {};

@@ -46,8 +46,7 @@ class Process
     DWORD WaitExit(DWORD dwTimeoutMs = 15000);
 
   private:
-    friend Process StartProcess(const std::string &, const std::string &, const std::string &,
-                                const std::string &);
+    friend Process StartCommandLine(const std::string &, const std::string &, const std::string &);
     HANDLE m_hProcess = nullptr;
     DWORD m_dwPid = 0;
 };
@@ -56,6 +55,10 @@ class Process
 // output file, its standard output and error go there (made anew).
 Process StartProcess(const std::string &exe, const std::string &args,
                      const std::string &folder = "", const std::string &outputFile = "");
+// The same with the command line as it stands (the program's name unquoted,
+// for one).
+Process StartCommandLine(const std::string &cmd, const std::string &folder = "",
+                         const std::string &outputFile = "");
 // Runs a console program to its end and returns its standard output.
 std::string RunAndCapture(const std::string &exe, const std::string &args,
                           DWORD dwTimeoutMs = 15000);
