@@ -105,7 +105,9 @@ if(NOT VLM_PRODUCT_BIN)
   # product keeps its toolchain's (whose thread layer the test programs need).
   if(NOT VLM_TEST_BUILD)
     target_sources(vlminst PRIVATE src/shell/runtime.cpp)
-    # Its own entry point (runtime.cpp).
+    # Its own entry point (runtime.cpp). The library's start-up object
+    # stays linked, never run: its initialiser table refers to it (and this
+    # linker crashes on the program linked without it).
     target_link_options(vlminst PRIVATE -Wl,-e,_VlmStartup)
   endif()
   if(VLM_PAYLOAD_TARGETS)
