@@ -507,7 +507,6 @@ TEST_F(Modem, CustomPageQuestions)
     ClickItem(hPage, 1068);
     EXPECT_FALSE(IsItemChecked(hPage, 1068));
     PickListEntry(hPage, 1063, 6);
-    WaitForPostedMessages(hPage);
     EXPECT_EQ(ItemText(hPage, 1062), "AT&F&C1&D2&K4S7=60X3");
     EXPECT_TRUE(IsItemChecked(hPage, 1066));
     EXPECT_FALSE(IsItemChecked(hPage, 1065));

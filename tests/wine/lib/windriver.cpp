@@ -261,9 +261,10 @@ std::string AnswerMessageBox(DWORD dwPid, const std::string &caption, int nButto
     HWND hOwner = GetWindow(hBox, GW_OWNER);
     DWORD dwBoxThread = GetWindowThreadProcessId(hBox, nullptr);
     PostClick(hBox, nButton);
-    WaitGone(hBox);
-    for (DWORD dwStart = GetTickCount(); IsWindow(hBox) && GetTickCount() - dwStart < dwTimeoutMs;)
-        Sleep(20);
+    // Destroyed, not only hidden: then its modal loop has ended.
+    for (DWORD dwStart = GetTickCount(); IsWindow(hBox); Sleep(20))
+        if (GetTickCount() - dwStart > DEFAULT_WAIT_MS)
+            throw DriverError("timed out waiting for the message box \"" + caption + "\" to close");
     DWORD_PTR dwResult;
     if (hOwner && GetWindowThreadProcessId(hOwner, nullptr) == dwBoxThread)
         SendMessageTimeoutA(hOwner, WM_NULL, 0, 0, SMTO_NORMAL, dwTimeoutMs, &dwResult);
