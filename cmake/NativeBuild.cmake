@@ -14,7 +14,7 @@ endif()
 
 set(VLM_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
 
-add_library(vlmcore STATIC ${VLM_CORE_SOURCES} ${VLM_LZMA_SOURCES})
+add_library(vlmcore STATIC ${VLM_CORE_SOURCES} ${VLM_TABLE_ARRAYS} ${VLM_LZMA_SOURCES})
 target_include_directories(vlmcore PUBLIC src PRIVATE ${VLM_LZMA_DIR})
 target_compile_options(vlmcore PRIVATE ${VLM_WARNINGS} ${VLM_SANITIZE})
 target_link_options(vlmcore PUBLIC ${VLM_SANITIZE})
@@ -61,12 +61,11 @@ if(VLM_CLANGXX)
             -c ${VLM_LZMA_SOURCES} -o ${lzma_object}
     DEPENDS ${VLM_LZMA_SOURCES}
     COMMENT "Building the LZMA decoder for the fuzz targets")
-  set(texts src/common/texts.cpp ${CMAKE_BINARY_DIR}/tables/texts_packed.cpp)
+  set(texts src/common/texts.cpp ${VLM_TABLE_ARRAYS})
   set(VLM_FUZZ_profile src/common/profile_engine.cpp)
   set(VLM_FUZZ_profile_batch src/common/profile_engine.cpp)
   set(VLM_FUZZ_answers src/shell/answer_rules.cpp src/shell/runmode.cpp
                        src/common/profile_engine.cpp src/pages/modem_catalogue.cpp
-                       ${CMAKE_BINARY_DIR}/tables/modem_catalogue_packed.cpp
                        src/install/payload_codec.cpp ${lzma_object} ${texts})
   set(VLM_FUZZ_replies src/modem/modem_text.cpp src/support/formpost.cpp ${texts}
                        src/install/payload_codec.cpp ${lzma_object})

@@ -82,8 +82,13 @@ set(VLM_WIN32_SOURCES
 
 set(VLM_WARNINGS -Wall -Wextra)
 
-# The modem catalogue and the help text, packed from their sources
-# (src/pages/modem_catalogue.txt, helptext.txt) when the program is built.
+# The modem catalogue, the help text and the longer messages, packed from
+# their sources (src/pages/modem_catalogue.txt, helptext.txt,
+# src/common/texts.txt) when the program is built: as arrays for the native
+# builds (VLM_TABLE_ARRAYS), as streams that the Windows programs carry as
+# resources (VLM_TABLES_RC, which every program built on vlmlib compiles in).
+set(VLM_TABLE_ARRAYS src/common/packed_tables_builtin.cpp)
+set(VLM_TABLES_RC ${CMAKE_BINARY_DIR}/tables/tables.rc)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 foreach(text modems:modem_catalogue:PACKED_MODEM_CATALOGUE text:helptext:PACKED_HELP_TEXT)
   string(REPLACE ":" ";" parts ${text})
@@ -91,26 +96,39 @@ foreach(text modems:modem_catalogue:PACKED_MODEM_CATALOGUE text:helptext:PACKED_
   list(GET parts 1 name)
   list(GET parts 2 symbol)
   set(out ${CMAKE_BINARY_DIR}/tables/${name}_packed.cpp)
-  add_custom_command(OUTPUT ${out}
+  add_custom_command(OUTPUT ${out} ${CMAKE_BINARY_DIR}/tables/${name}_packed.vlp
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/payload/pack_tables.py ${kind}
             ${CMAKE_SOURCE_DIR}/src/pages/${name}.txt ${out} ${symbol}
     DEPENDS ${CMAKE_SOURCE_DIR}/src/pages/${name}.txt
             ${CMAKE_SOURCE_DIR}/tools/payload/pack_tables.py
             ${CMAKE_SOURCE_DIR}/tools/payload/pack_payload.py
     COMMENT "Packing ${name}.txt")
-  list(APPEND VLM_CORE_SOURCES ${out})
+  list(APPEND VLM_TABLE_ARRAYS ${out})
 endforeach()
 # The longer messages and log lines, with their numbers (text_ids.h).
 set(out ${CMAKE_BINARY_DIR}/tables/texts_packed.cpp)
-add_custom_command(OUTPUT ${out} ${CMAKE_BINARY_DIR}/tables/text_ids.h
+add_custom_command(OUTPUT ${out} ${CMAKE_BINARY_DIR}/tables/texts_packed.vlp
+                          ${CMAKE_BINARY_DIR}/tables/text_ids.h
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/payload/pack_tables.py texts
           ${CMAKE_SOURCE_DIR}/src/common/texts.txt ${out} PACKED_TEXTS
   DEPENDS ${CMAKE_SOURCE_DIR}/src/common/texts.txt
           ${CMAKE_SOURCE_DIR}/tools/payload/pack_tables.py
           ${CMAKE_SOURCE_DIR}/tools/payload/pack_payload.py
   COMMENT "Packing texts.txt")
-list(APPEND VLM_CORE_SOURCES ${out} ${CMAKE_BINARY_DIR}/tables/text_ids.h)
+list(APPEND VLM_TABLE_ARRAYS ${out})
+list(APPEND VLM_CORE_SOURCES ${CMAKE_BINARY_DIR}/tables/text_ids.h)
 include_directories(${CMAKE_BINARY_DIR}/tables)
+# The resource names are those of src/common/packed_tables_res.cpp.
+set(tables_dir ${CMAKE_BINARY_DIR}/tables)
+file(CONFIGURE OUTPUT ${VLM_TABLES_RC} CONTENT
+  "VLMTEXTS RCDATA \"${tables_dir}/texts_packed.vlp\"
+VLMHELP RCDATA \"${tables_dir}/helptext_packed.vlp\"
+VLMMODEMS RCDATA \"${tables_dir}/modem_catalogue_packed.vlp\"
+")
+# windres does not see the streams the script names.
+set(VLM_TABLE_STREAMS ${tables_dir}/texts_packed.vlp ${tables_dir}/helptext_packed.vlp
+                      ${tables_dir}/modem_catalogue_packed.vlp)
+set_source_files_properties(${VLM_TABLES_RC} PROPERTIES OBJECT_DEPENDS "${VLM_TABLE_STREAMS}")
 
 # The LZMA SDK's decoder (public domain), from Debian's lzma-dev.
 set(VLM_LZMA_DIR /usr/include/lzma CACHE PATH "Folder of the LZMA SDK's LzmaDec.c")

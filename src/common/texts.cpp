@@ -1,14 +1,11 @@
 // The packed texts of the program. No Win32 here.
 #include "texts.h"
 
-#include "../install/payload_codec.h"
+#include "packed_tables.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-
-extern const unsigned char PACKED_TEXTS[];
-extern const unsigned PACKED_TEXTS_SIZE;
 
 const char *TextOf(TextId nId)
 {
@@ -19,7 +16,7 @@ const char *TextOf(TextId nId)
     const char *p = s_pszTexts.load();
     if (!p) {
         size_t nSize;
-        char *pNew = PayloadUnpackOne(PACKED_TEXTS, PACKED_TEXTS_SIZE, &nSize);
+        char *pNew = UnpackTable(TABLE_TEXTS, &nSize);
         if (!pNew)
             return "";
         if (s_pszTexts.compare_exchange_strong(p, pNew))

@@ -2,19 +2,16 @@
 // No Win32 here.
 #include "helptext.h"
 
+#include "../common/packed_tables.h"
 #include "../common/vendor.h"
-#include "../install/payload_codec.h"
 
 #include <cstring>
-
-// helptext.txt, packed into the program by the build: {PORT} stands for the
-// printer port path, {SUPPORT} for the support contacts.
-extern const unsigned char PACKED_HELP_TEXT[];
-extern const unsigned PACKED_HELP_TEXT_SIZE;
 
 namespace
 {
 
+// In helptext.txt, {PORT} stands for the printer port path, {SUPPORT} for the
+// support contacts.
 const char SUPPORT_CONTACTS[] = VLM_SUPPORT_PHONE ", " VLM_PRODUCT_URL;
 
 } // namespace
@@ -30,7 +27,7 @@ size_t BuildInstallHelpText(char *pszBuf, size_t nCapacity, const char *pszPort)
     static char *s_pszTemplate = nullptr;
     size_t nTemplate = 0;
     if (!s_pszTemplate)
-        s_pszTemplate = PayloadUnpackOne(PACKED_HELP_TEXT, PACKED_HELP_TEXT_SIZE, &nTemplate);
+        s_pszTemplate = UnpackTable(TABLE_HELP_TEXT, &nTemplate);
     size_t nLen = 0;
     for (const char *p = s_pszTemplate ? s_pszTemplate : ""; *p;) {
         const char *pszValue = nullptr;

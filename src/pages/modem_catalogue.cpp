@@ -6,10 +6,7 @@
 
 #include <cstring>
 
-#include "../install/payload_codec.h"
-
-extern const unsigned char PACKED_MODEM_CATALOGUE[];
-extern const unsigned PACKED_MODEM_CATALOGUE_SIZE;
+#include "../common/packed_tables.h"
 
 namespace
 {
@@ -61,7 +58,7 @@ const Catalogue *Get()
     Catalogue &c = s_catalogue;
     if (!c.pText) {
         size_t nSize = 0;
-        c.pText = PayloadUnpackOne(PACKED_MODEM_CATALOGUE, PACKED_MODEM_CATALOGUE_SIZE, &nSize);
+        c.pText = UnpackTable(TABLE_MODEMS, &nSize);
         // Out of memory: every modem the common string, with no name.
         if (!c.pText || !Index(c, c.pText, c.pText + nSize)) {
             for (int i = 0; i < MODEM_CATALOGUE_SIZE; i++) {

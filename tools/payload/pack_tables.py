@@ -2,7 +2,9 @@
 """Packs the program's large texts into it: checks a table, lays it out as
 the program reads it, packs that with the payload packer into a stream of
 one entry, and writes it as a byte array NAME (and its size, NAME_SIZE) in
-OUT.cpp. Packed, such texts take a quarter to a third of their room.
+OUT.cpp, for the native builds, and as it is in OUT.vlp, which the Windows
+programs carry as a resource. Packed, such texts take a quarter to a third
+of their room.
 
   pack_tables.py modems modem_catalogue.txt OUT.cpp NAME
       the modem catalogue, laid out as: the number of modems and of strings
@@ -139,8 +141,8 @@ def main():
     for i in range(0, len(packed), 16):
         lines.append("    " + " ".join("0x%02x," % b for b in packed[i:i + 16]))
     lines += ["};", "extern const unsigned %s_SIZE = %d;" % (name, len(packed)), ""]
-    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
     pack_payload.write_if_changed(out, "\n".join(lines).encode())
+    pack_payload.write_if_changed(os.path.splitext(out)[0] + ".vlp", packed)
 
 
 if __name__ == "__main__":
