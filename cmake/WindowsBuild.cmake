@@ -108,10 +108,21 @@ if(NOT VLM_PRODUCT_BIN)
   # product keeps its toolchain's (whose thread layer the test programs need).
   if(NOT VLM_TEST_BUILD)
     target_sources(vlminst PRIVATE src/shell/runtime.cpp)
-    # Its own entry point (runtime.cpp). The library's start-up object
-    # stays linked, never run: its initialiser table refers to it (and this
-    # linker crashes on the program linked without it).
-    target_link_options(vlminst PRIVATE -Wl,-e,_VlmStartup)
+    # Its own entry point (runtime.cpp), without the package's start-up
+    # objects. In their place at the end of the link comes an empty object:
+    # this linker (binutils 2.40) loses the library members it takes after
+    # the link-time code generation (malloc, exit, ...) when no object
+    # follows the libraries, and then crashes.
+    set(tail ${CMAKE_BINARY_DIR}/link_tail.o)
+    file(WRITE ${CMAKE_BINARY_DIR}/link_tail.s "")
+    execute_process(COMMAND ${CMAKE_C_COMPILER} -c ${CMAKE_BINARY_DIR}/link_tail.s -o ${tail}
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "cannot assemble ${tail}")
+    endif()
+    file(WRITE ${CMAKE_BINARY_DIR}/own_startup.specs "*startfile:\n\n\n*endfile:\n${tail}\n\n")
+    target_link_options(vlminst PRIVATE -Wl,-e,_VlmStartup
+                        -specs=${CMAKE_BINARY_DIR}/own_startup.specs)
   endif()
   if(VLM_PAYLOAD_TARGETS)
     add_dependencies(vlminst ${VLM_PAYLOAD_TARGETS})
@@ -127,7 +138,7 @@ if(NOT VLM_PRODUCT_BIN)
     -Wl,--major-subsystem-version,3,--minor-subsystem-version,10
     -Wl,--major-os-version,3,--minor-os-version,10 -Wl,--tsaware
     # No data imported without a declaration, which would need the start-up
-    # code's fix-ups (runtime.cpp leaves them out).
+    # code's fix-ups.
     -Wl,--disable-runtime-pseudo-reloc
     # The relocation table stays (6 KB): without it Windows could not load
     # the installer, which often runs elevated, at a random address.

@@ -26,7 +26,9 @@ char *StrCatN(char *pszDest, const char *pszSrc, size_t nCapacity)
         return nullptr;
     if (!pszSrc || !*pszSrc)
         return pszDest;
-    size_t nLen = strnlen(pszDest, nCapacity);
+    // Not strnlen: the C library of the oldest Windows lacks it.
+    const char *pEnd = static_cast<const char *>(memchr(pszDest, 0, nCapacity));
+    size_t nLen = pEnd ? size_t(pEnd - pszDest) : nCapacity;
     if (nLen + 1 >= nCapacity)
         return pszDest;
     while (nLen + 1 < nCapacity && *pszSrc)

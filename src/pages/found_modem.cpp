@@ -29,7 +29,7 @@ void CutFoundModemInit(char *pszEntry)
 
 unsigned FoundModemPort(const char *pszEntry)
 {
-    if (!pszEntry || strnlen(pszEntry, 3) < 3)
+    if (!pszEntry || !pszEntry[0] || !pszEntry[1] || !pszEntry[2])
         return 0;
     return unsigned(strtoul(pszEntry + 3, nullptr, 10));
 }

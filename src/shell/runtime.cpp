@@ -45,30 +45,35 @@ extern "C" void __cxa_pure_virtual()
     abort();
 }
 
-// The linker asks the start-up code to fix up data imported without a
-// declaration, which brings the fix-up code and its error reporting (1.5 KB);
-// the program imports no data that way (--disable-runtime-pseudo-reloc).
-extern "C" __attribute__((used)) void _pei386_runtime_relocator() {}
+// The library package's start-up objects define atexit (the C library DLL
+// exports it as data only); the static objects' destructors are registered
+// with it. The program links without those objects, so it is here, on the
+// DLL's _onexit, as theirs is.
+extern "C" int __cdecl atexit(void(__cdecl *pfn)())
+{
+    return _onexit(reinterpret_cast<_onexit_t>(pfn)) ? 0 : -1;
+}
 
-// The start-up code's hooks that the installer has no use for, so that the
-// library pieces behind them stay out (1.5 KB): thread-local storage (no
-// variable of the program is one), the C library's floating-point error
-// reports and the translation of crashes into C signals, after which Windows
-// reports a crash itself.
-extern "C" {
-__attribute__((used)) int __mingw_initltssuo_force = 0;
-__attribute__((used)) int __mingw_initltsdyn_force = 0;
-__attribute__((used)) int __mingw_initltsdrot_force = 0;
-__attribute__((used)) const PIMAGE_TLS_CALLBACK __dyn_tls_init_callback = nullptr;
-__attribute__((used)) int _matherr(struct _exception *)
+// The static objects' constructors and, at exit, destructors, from the tables
+// the linker lays out (__CTOR_LIST__, __DTOR_LIST__: -1, the functions, 0).
+// Constructors run last first, as the package's start-up runs them.
+extern "C" void (*__CTOR_LIST__[])();
+extern "C" void (*__DTOR_LIST__[])();
+
+static void RunStaticDestructors()
 {
-    return 0;
+    for (void (**p)() = __DTOR_LIST__ + 1; *p; p++)
+        (*p)();
 }
-__attribute__((used)) void __mingw_setusermatherr(int (*)(struct _exception *)) {}
-__attribute__((used)) LONG WINAPI _gnu_exception_handler(EXCEPTION_POINTERS *)
+
+static void RunStaticConstructors()
 {
-    return EXCEPTION_CONTINUE_SEARCH;
-}
+    void (**p)() = __CTOR_LIST__ + 1;
+    while (*p)
+        p++;
+    while (--p > __CTOR_LIST__)
+        (*p)();
+    atexit(RunStaticDestructors);
 }
 
 // The program's entry, in place of the start-up code of the C library
@@ -78,7 +83,6 @@ __attribute__((used)) LONG WINAPI _gnu_exception_handler(EXCEPTION_POINTERS *)
 // loaded; left to do here are what the package's code did for a window
 // program: the floating-point unit in its reset state, the static objects'
 // constructors (their destructors run from exit), and WinMain's arguments.
-extern "C" void __main();
 extern "C" void __set_app_type(int);
 
 extern "C" __attribute__((noreturn, force_align_arg_pointer)) void VlmStartup()
@@ -98,6 +102,6 @@ extern "C" __attribute__((noreturn, force_align_arg_pointer)) void VlmStartup()
     si.cb = sizeof si;
     GetStartupInfoA(&si);
     int nShow = si.dwFlags & STARTF_USESHOWWINDOW ? si.wShowWindow : SW_SHOWDEFAULT;
-    __main();
+    RunStaticConstructors();
     exit(WinMain(GetModuleHandleA(nullptr), nullptr, reinterpret_cast<char *>(psz), nShow));
 }

@@ -6,9 +6,8 @@ Windows 95 and NT 3.51. And every imported DLL must be a KnownDLL on every NT
 from 4.0 to 11 (known_dlls.tsv): any other is searched for in the program's
 own folder first. And its code must run on the oldest processor those run on
 with its atomic operations, the 486: no instruction of the Pentium Pro and
-later (conditional moves, MMX, SSE), except in the library's start-up code,
-which the program's own entry point leaves out (the linker map tells where).
-    check_image.py OBJDUMP vlminst.exe product_imports.tsv known_dlls.tsv [vlminst.map]"""
+later (conditional moves, MMX, SSE) anywhere in it.
+    check_image.py OBJDUMP vlminst.exe product_imports.tsv known_dlls.tsv"""
 import re
 import subprocess
 import sys
@@ -55,32 +54,15 @@ NEWER_THAN_486 = re.compile(
     r"|%x?mm\d")
 
 
-def bypassed_ranges(map_path):
-    """Address ranges of the library start-up code, which the entry point does not run."""
-    ranges = []
-    for m in re.finditer(r"^ \.text\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+\S*/crt2\.o$",
-                         open(map_path).read(), re.M):
-        start = int(m.group(1), 16)
-        ranges.append((start, start + int(m.group(2), 16)))
-    return ranges
-
-
-def check_processor(objdump, exe, headers, map_path):
+def check_processor(objdump, exe):
     problems = []
-    bypassed = bypassed_ranges(map_path) if map_path else []
-    base = int(re.search(r"^ImageBase\s+([0-9a-fA-F]+)", headers, re.M).group(1), 16)
-    entry = base + int(re.search(r"^AddressOfEntryPoint\s+([0-9a-fA-F]+)", headers, re.M).group(1), 16)
-    if any(lo <= entry < hi for lo, hi in bypassed):
-        problems.append("the entry point is the library's start-up code, which needs a Pentium Pro")
     code = subprocess.run([objdump, "-d", "--no-show-raw-insn", exe], capture_output=True,
                           text=True, check=True).stdout
     found = []
     for line in code.splitlines():
         m = re.match(r"\s*([0-9a-f]+):\t", line)
         if m and NEWER_THAN_486.search(line):
-            address = int(m.group(1), 16)
-            if not any(lo <= address < hi for lo, hi in bypassed):
-                found.append(line.strip())
+            found.append(line.strip())
     if found:
         problems.append(f"{len(found)} instructions the 486 lacks, the first: {found[0]}")
     return problems
@@ -88,7 +70,6 @@ def check_processor(objdump, exe, headers, map_path):
 
 def main():
     objdump, exe, table_path, known_path = sys.argv[1:5]
-    map_path = sys.argv[5] if len(sys.argv) > 5 else None
     headers = subprocess.run([objdump, "-p", exe], capture_output=True, text=True, check=True).stdout
     sections = subprocess.run([objdump, "-h", exe], capture_output=True, text=True, check=True).stdout
     problems = []
@@ -144,7 +125,7 @@ def main():
         if nt not in NT or NT.index(nt) > NT.index("3.51"):
             problems.append(f"{key[0]} {key[1]}: Windows NT 3.51 lacks it ({nt})")
 
-    problems += check_processor(objdump, exe, headers, map_path)
+    problems += check_processor(objdump, exe)
     notes = []
     problems += check_known_dlls({d for d, _ in imports}, read_known_dlls(known_path), notes)
 

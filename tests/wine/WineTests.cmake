@@ -192,8 +192,7 @@ set(VLM_PE_CHECK ${CMAKE_SOURCE_DIR}/tests/pe/check_image.py i686-w64-mingw32-ob
 set(VLM_PE_TABLES ${CMAKE_SOURCE_DIR}/tests/pe/product_imports.tsv
                   ${CMAKE_SOURCE_DIR}/tests/pe/known_dlls.tsv)
 add_test(NAME product.pe_image
-  COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/vlminst.exe ${VLM_PE_TABLES}
-          ${CMAKE_BINARY_DIR}/prod_i686/bin/vlminst.map)
+  COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/vlminst.exe ${VLM_PE_TABLES})
 add_test(NAME product.pe_check_refuses
   COMMAND python3 ${VLM_PE_CHECK} ${CMAKE_BINARY_DIR}/win_i686/bin/wine_test_platform.exe
           ${VLM_PE_TABLES})
