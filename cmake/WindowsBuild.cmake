@@ -40,9 +40,11 @@ if(VLM_PRODUCT_ONLY)
   # The oldest processor that Windows 95 and NT 3.51 run on with the
   # program's atomic operations: the 486 (the toolchain's default, the
   # Pentium Pro, adds conditional moves, which a Pentium MMX lacks).
-  list(APPEND VLM_LEAN_FLAGS -Oz $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti> -march=i486)
-  set(VLM_LEAN_LINK_FLAGS -Oz -march=i486 -fno-exceptions -fno-asynchronous-unwind-tables
-                          -flto-partition=one)
+  # No frame pointer: 3.7 KB less code.
+  list(APPEND VLM_LEAN_FLAGS -Oz $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti> -march=i486
+                             -fomit-frame-pointer)
+  set(VLM_LEAN_LINK_FLAGS -Oz -march=i486 -fomit-frame-pointer -fno-exceptions
+                          -fno-asynchronous-unwind-tables -flto-partition=one)
   set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 endif()
 
