@@ -69,9 +69,11 @@ std::string ResourceBytes(HMODULE hExe, LPCSTR pszName, LPCSTR pszType)
                        SizeofResource(hExe, hRes));
 }
 
-BOOL CALLBACK CountResource(HMODULE, LPCSTR, LPSTR, LONG_PTR lParam)
+BOOL CALLBACK KeepResourceName(HMODULE, LPCSTR, LPSTR pszName, LONG_PTR lParam)
 {
-    ++*reinterpret_cast<int *>(lParam);
+    reinterpret_cast<std::vector<std::string> *>(lParam)->push_back(
+        IS_INTRESOURCE(pszName) ? "#" + std::to_string(reinterpret_cast<UINT_PTR>(pszName))
+                                : pszName);
     return TRUE;
 }
 
@@ -95,18 +97,24 @@ int KindOf(const std::string &name, const PayloadStreamEntry &entry)
 
 } // namespace
 
-// vlminst.exe carries the payload as one solid stream, its only raw-data
-// resource: every file of the catalogue is an entry named by its id and
-// decodes byte for byte; the programs went through the branch filter and
-// the files lie together by kind.
+// vlminst.exe carries the payload as one solid stream, a raw-data resource
+// beside its three packed tables, each a stream of one entry: every file of
+// the catalogue is an entry named by its id and decodes byte for byte; the
+// programs went through the branch filter and the files lie together by kind.
 TEST_F(InstallRun, PayloadEmbeddedAsCatalogued)
 {
     HMODULE hExe = LoadLibraryExA(InstallerPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(hExe, nullptr);
-    int nCount = 0;
-    EnumResourceNamesA(hExe, MAKEINTRESOURCEA(10), CountResource,
-                       reinterpret_cast<LONG_PTR>(&nCount));
-    EXPECT_EQ(nCount, 1);
+    std::vector<std::string> names;
+    EnumResourceNamesA(hExe, MAKEINTRESOURCEA(10), KeepResourceName,
+                       reinterpret_cast<LONG_PTR>(&names));
+    EXPECT_EQ(names, (std::vector<std::string>{"PAYLOAD", "VLMHELP", "VLMMODEMS", "VLMTEXTS"}));
+    for (const char *pszTable : {"VLMHELP", "VLMMODEMS", "VLMTEXTS"}) {
+        std::string table = ResourceBytes(hExe, pszTable, MAKEINTRESOURCEA(10));
+        Stream t = DecodeAll(table.data(), table.size());
+        EXPECT_EQ(t.state, DecodeDone) << pszTable;
+        EXPECT_EQ(t.entries.size(), 1u) << pszTable;
+    }
     std::string packed = ResourceBytes(hExe, PAYLOAD_RESOURCE, MAKEINTRESOURCEA(10));
     Stream s = DecodeAll(packed.data(), packed.size());
     ASSERT_EQ(s.state, DecodeDone);
