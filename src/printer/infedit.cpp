@@ -23,9 +23,10 @@ namespace
 
 const char MAKER_LINE[] = "\"Quandermill\"\r\n";
 const char NT_PRINTER[] = "\"Quandermill NT Print to Fax\"";
-// The driver names the printers of the INF procedures have.
-const char NT_DRIVER[] = "Quandermill NT Print to Fax";
-const char W9X_DRIVER[] = "Quandermill Print to Fax";
+// The driver names the printers of the INF procedures have (pointers: the
+// same texts elsewhere are then stored once).
+const char *const NT_DRIVER = "Quandermill NT Print to Fax";
+const char *const W9X_DRIVER = "Quandermill Print to Fax";
 
 void ShowModifyMessage(HWND hOwner, const char *pszInf, int nNumber)
 {

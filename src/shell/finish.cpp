@@ -24,7 +24,7 @@
 namespace
 {
 
-const char UNINSTALL_KEY[] = UNINSTALL_ENTRY_KEY;
+const char *const UNINSTALL_KEY = UNINSTALL_ENTRY_KEY;
 
 // False when an entry could not be written.
 bool WriteProfileEntries(char *pszSection, size_t nSectionCapacity)

@@ -11,9 +11,6 @@
 // the first one's program file once it has ended.
 constexpr UINT WM_UNINSTALL_RESULT = WM_APP + 2;
 
-// The entry of the list of installed programs, under HKEY_CURRENT_USER.
-#define UNINSTALL_ENTRY_KEY "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" PRODUCT_NAME
-
 void RelaunchUninstall(HWND hMainWnd);
 void RunUninstall(HWND hMainWnd);
 // 1 when the service VelmoraSrv was deleted.
