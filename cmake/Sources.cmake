@@ -83,51 +83,48 @@ set(VLM_WIN32_SOURCES
 set(VLM_WARNINGS -Wall -Wextra)
 
 # The modem catalogue, the help text and the longer messages, packed from
-# their sources (src/pages/modem_catalogue.txt, helptext.txt,
-# src/common/texts.txt) when the program is built: as arrays for the native
-# builds (VLM_TABLE_ARRAYS), as streams that the Windows programs carry as
-# resources (VLM_TABLES_RC, which every program built on vlmlib compiles in).
+# their sources when the program is built: as arrays for the native builds
+# (VLM_TABLE_ARRAYS), as streams that the Windows programs carry as resources
+# (VLM_TABLE_STREAMS in VLM_TABLES_RC, which every program built on vlmlib
+# compiles in). The packed texts also give their numbers (text_ids.h).
+set(tables_dir ${CMAKE_BINARY_DIR}/tables)
 set(VLM_TABLE_ARRAYS src/common/packed_tables_builtin.cpp)
-set(VLM_TABLES_RC ${CMAKE_BINARY_DIR}/tables/tables.rc)
+set(VLM_TABLE_STREAMS)
+set(VLM_TABLES_RC ${tables_dir}/tables.rc)
+set(tables_rc "")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-foreach(text modems:modem_catalogue:PACKED_MODEM_CATALOGUE text:helptext:PACKED_HELP_TEXT)
-  string(REPLACE ":" ";" parts ${text})
+# Kind, source without .txt, array, resource (the names of
+# src/common/packed_tables_res.cpp).
+foreach(table modems:src/pages/modem_catalogue:PACKED_MODEM_CATALOGUE:VLMMODEMS
+              text:src/pages/helptext:PACKED_HELP_TEXT:VLMHELP
+              texts:src/common/texts:PACKED_TEXTS:VLMTEXTS)
+  string(REPLACE ":" ";" parts ${table})
   list(GET parts 0 kind)
-  list(GET parts 1 name)
+  list(GET parts 1 source)
   list(GET parts 2 symbol)
-  set(out ${CMAKE_BINARY_DIR}/tables/${name}_packed.cpp)
-  add_custom_command(OUTPUT ${out} ${CMAKE_BINARY_DIR}/tables/${name}_packed.vlp
+  list(GET parts 3 resource)
+  get_filename_component(name ${source} NAME)
+  set(out ${tables_dir}/${name}_packed.cpp)
+  set(stream ${tables_dir}/${name}_packed.vlp)
+  set(outputs ${out} ${stream})
+  if(kind STREQUAL texts)
+    list(APPEND outputs ${tables_dir}/text_ids.h)
+  endif()
+  add_custom_command(OUTPUT ${outputs}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/payload/pack_tables.py ${kind}
-            ${CMAKE_SOURCE_DIR}/src/pages/${name}.txt ${out} ${symbol}
-    DEPENDS ${CMAKE_SOURCE_DIR}/src/pages/${name}.txt
+            ${CMAKE_SOURCE_DIR}/${source}.txt ${out} ${symbol}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source}.txt
             ${CMAKE_SOURCE_DIR}/tools/payload/pack_tables.py
             ${CMAKE_SOURCE_DIR}/tools/payload/pack_payload.py
     COMMENT "Packing ${name}.txt")
   list(APPEND VLM_TABLE_ARRAYS ${out})
+  list(APPEND VLM_TABLE_STREAMS ${stream})
+  string(APPEND tables_rc "${resource} RCDATA \"${stream}\"\n")
 endforeach()
-# The longer messages and log lines, with their numbers (text_ids.h).
-set(out ${CMAKE_BINARY_DIR}/tables/texts_packed.cpp)
-add_custom_command(OUTPUT ${out} ${CMAKE_BINARY_DIR}/tables/texts_packed.vlp
-                          ${CMAKE_BINARY_DIR}/tables/text_ids.h
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/payload/pack_tables.py texts
-          ${CMAKE_SOURCE_DIR}/src/common/texts.txt ${out} PACKED_TEXTS
-  DEPENDS ${CMAKE_SOURCE_DIR}/src/common/texts.txt
-          ${CMAKE_SOURCE_DIR}/tools/payload/pack_tables.py
-          ${CMAKE_SOURCE_DIR}/tools/payload/pack_payload.py
-  COMMENT "Packing texts.txt")
-list(APPEND VLM_TABLE_ARRAYS ${out})
-list(APPEND VLM_CORE_SOURCES ${CMAKE_BINARY_DIR}/tables/text_ids.h)
-include_directories(${CMAKE_BINARY_DIR}/tables)
-# The resource names are those of src/common/packed_tables_res.cpp.
-set(tables_dir ${CMAKE_BINARY_DIR}/tables)
-file(CONFIGURE OUTPUT ${VLM_TABLES_RC} CONTENT
-  "VLMTEXTS RCDATA \"${tables_dir}/texts_packed.vlp\"
-VLMHELP RCDATA \"${tables_dir}/helptext_packed.vlp\"
-VLMMODEMS RCDATA \"${tables_dir}/modem_catalogue_packed.vlp\"
-")
+list(APPEND VLM_CORE_SOURCES ${tables_dir}/text_ids.h)
+include_directories(${tables_dir})
+file(CONFIGURE OUTPUT ${VLM_TABLES_RC} CONTENT "${tables_rc}")
 # windres does not see the streams the script names.
-set(VLM_TABLE_STREAMS ${tables_dir}/texts_packed.vlp ${tables_dir}/helptext_packed.vlp
-                      ${tables_dir}/modem_catalogue_packed.vlp)
 set_source_files_properties(${VLM_TABLES_RC} PROPERTIES OBJECT_DEPENDS "${VLM_TABLE_STREAMS}")
 
 # The LZMA SDK's decoder (public domain), from Debian's lzma-dev.

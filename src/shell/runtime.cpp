@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <new>
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR pszCmdLine, int nShow);
-
 // Allocation failure returns null; every caller checks.
 void *operator new(size_t nSize)
 {

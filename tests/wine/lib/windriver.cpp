@@ -113,15 +113,26 @@ HWND WaitForDialogWithItem(DWORD dwPid, const std::string &title, int nItemId, D
     }
 }
 
-void WaitGone(HWND hWnd, DWORD dwTimeoutMs)
+namespace
+{
+
+// Waits until the window is hidden or, with bDestroyed, destroyed.
+void WaitWindowEnd(HWND hWnd, bool bDestroyed, DWORD dwTimeoutMs)
 {
     DWORD dwStart = GetTickCount();
-    while (IsWindow(hWnd) && IsWindowVisible(hWnd)) {
+    while (IsWindow(hWnd) && (bDestroyed || IsWindowVisible(hWnd))) {
         if (GetTickCount() - dwStart > dwTimeoutMs)
             throw DriverError("timed out waiting for the window \"" + WindowText(hWnd) +
                               "\" to close");
         Sleep(20);
     }
+}
+
+} // namespace
+
+void WaitGone(HWND hWnd, DWORD dwTimeoutMs)
+{
+    WaitWindowEnd(hWnd, false, dwTimeoutMs);
 }
 
 std::string WindowText(HWND hWnd)
@@ -262,9 +273,7 @@ std::string AnswerMessageBox(DWORD dwPid, const std::string &caption, int nButto
     DWORD dwBoxThread = GetWindowThreadProcessId(hBox, nullptr);
     PostClick(hBox, nButton);
     // Destroyed, not only hidden: then its modal loop has ended.
-    for (DWORD dwStart = GetTickCount(); IsWindow(hBox); Sleep(20))
-        if (GetTickCount() - dwStart > DEFAULT_WAIT_MS)
-            throw DriverError("timed out waiting for the message box \"" + caption + "\" to close");
+    WaitWindowEnd(hBox, true, DEFAULT_WAIT_MS);
     DWORD_PTR dwResult;
     if (hOwner && GetWindowThreadProcessId(hOwner, nullptr) == dwBoxThread)
         SendMessageTimeoutA(hOwner, WM_NULL, 0, 0, SMTO_NORMAL, dwTimeoutMs, &dwResult);
