@@ -29,7 +29,7 @@ namespace
 class CInstallRunDlg : public CDialog
 {
   public:
-    CInstallRunDlg() : CDialog(IDD_INSTALL) {}
+    constexpr CInstallRunDlg() : CDialog(IDD_INSTALL) {}
 
   protected:
     BOOL OnInitDialog() override;

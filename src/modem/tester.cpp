@@ -64,8 +64,6 @@ void GetModemLogPath(char *pszPath, size_t nCapacity)
         FormatN(pszPath, nCapacity, "%s\\data\\Modem.txt", s.szThisComputersDir);
 }
 
-CModemTesterDlg::CModemTesterDlg() : CDialog(IDD_MODEM_TESTER) {}
-
 void CModemTesterDlg::SetOwnerPage(HWND hOwnerPage, int nListId)
 {
     m_hOwnerPage = hOwnerPage;

@@ -7,13 +7,14 @@
 #include <cstddef>
 
 #include "../shell/dialog.h"
+#include "../../resources/resource.h"
 
 struct TesterSearch;
 
 class CModemTesterDlg : public CDialog
 {
   public:
-    CModemTesterDlg();
+    constexpr CModemTesterDlg() : CDialog(IDD_MODEM_TESTER) {}
     // The page whose drop-down list nListId receives the found modems; a null
     // page makes the stand-alone form.
     void SetOwnerPage(HWND hOwnerPage, int nListId);

@@ -14,7 +14,7 @@ namespace
 class CHelpDlg : public CDialog
 {
   public:
-    CHelpDlg() : CDialog(IDD_HELP) {}
+    constexpr CHelpDlg() : CDialog(IDD_HELP) {}
 
   protected:
     BOOL OnInitDialog() override
@@ -42,7 +42,7 @@ class CHelpDlg : public CDialog
 class CSendMethodDlg : public CDialog
 {
   public:
-    CSendMethodDlg() : CDialog(IDD_SEND_METHOD) {}
+    constexpr CSendMethodDlg() : CDialog(IDD_SEND_METHOD) {}
 
   protected:
     BOOL OnInitDialog() override

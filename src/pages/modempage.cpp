@@ -30,7 +30,7 @@ constexpr unsigned LARGEST_PORT = 255; // the stored port number is one byte
 class CModemPageDlg : public CDialog
 {
   public:
-    CModemPageDlg() : CDialog(IDD_MODEM) {}
+    constexpr CModemPageDlg() : CDialog(IDD_MODEM) {}
 
   protected:
     BOOL OnInitDialog() override;

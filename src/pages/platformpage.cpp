@@ -51,7 +51,7 @@ const struct {
 class CPlatformPage : public CDialog
 {
   public:
-    CPlatformPage() : CDialog(IDD_PLATFORM) {}
+    constexpr CPlatformPage() : CDialog(IDD_PLATFORM) {}
 
   protected:
     BOOL OnInitDialog() override;

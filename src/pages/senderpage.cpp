@@ -18,7 +18,7 @@ constexpr int FAX_ID_MAX = 20;
 class CSenderPage : public CDialog
 {
   public:
-    CSenderPage() : CDialog(IDD_SENDER) {}
+    constexpr CSenderPage() : CDialog(IDD_SENDER) {}
 
   protected:
     BOOL OnInitDialog() override;

@@ -48,7 +48,7 @@ int CreateServerFolders(HWND hOwner)
 class CServerPage : public CDialog
 {
   public:
-    CServerPage() : CDialog(IDD_SERVER) {}
+    constexpr CServerPage() : CDialog(IDD_SERVER) {}
 
   protected:
     BOOL OnInitDialog() override;

@@ -21,7 +21,7 @@ namespace
 class CWorkstationPage : public CDialog
 {
   public:
-    CWorkstationPage() : CDialog(IDD_WORKSTATION) {}
+    constexpr CWorkstationPage() : CDialog(IDD_WORKSTATION) {}
 
   protected:
     BOOL OnInitDialog() override;

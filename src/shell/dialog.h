@@ -7,8 +7,9 @@
 class CDialog
 {
   public:
-    explicit CDialog(int nTemplateId) : m_nTemplateId(nTemplateId) {}
-    virtual ~CDialog() = default;
+    // Constant-initialised and trivially destroyed: the dialogs kept for the
+    // whole run cost no start-up or exit code.
+    constexpr explicit CDialog(int nTemplateId) : m_nTemplateId(nTemplateId) {}
     CDialog(const CDialog &) = delete;
     CDialog &operator=(const CDialog &) = delete;
 
@@ -17,6 +18,7 @@ class CDialog
     HWND GetHwnd() const { return m_hWnd; }
 
   protected:
+    ~CDialog() = default;
     virtual BOOL OnInitDialog() { return TRUE; }
     // Return true when the command was handled.
     virtual bool OnCommand(WORD /*wId*/, WORD /*wCode*/, HWND /*hCtl*/) { return false; }

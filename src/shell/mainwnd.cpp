@@ -60,8 +60,6 @@ bool CopyInstaller(const char *pszSource, const char *pszTarget)
 
 } // namespace
 
-CInstUnInstDlg::CInstUnInstDlg() : CDialog(IDD_MAIN) {}
-
 void ShowAbortMessage(HWND hOwner, int nFailed)
 {
     if (nFailed < 0)

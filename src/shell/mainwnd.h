@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialog.h"
+#include "../../resources/resource.h"
 
 constexpr WORD ID_START_INSTALL = 32771;
 constexpr WORD ID_START_UNINSTALL = 32772;
@@ -10,7 +11,7 @@ constexpr WORD ID_START_UNINSTALL = 32772;
 class CInstUnInstDlg : public CDialog
 {
   public:
-    CInstUnInstDlg();
+    constexpr CInstUnInstDlg() : CDialog(IDD_MAIN) {}
 
   protected:
     BOOL OnInitDialog() override;

@@ -4,7 +4,8 @@
 #include "../common/platform_table.h"
 
 // Filled in when the program starts rather than stored in it: the record is
-// mostly empty buffers, 7 KB of zeros in the file otherwise.
+// mostly empty buffers, 7 KB of zeros in the file otherwise. Only its members
+// with a value of their own are written then.
 InstallSettingsRecord::InstallSettingsRecord() = default;
 
 InstallSettingsRecord InstallSettings;

@@ -31,103 +31,105 @@ struct ModemSettings {
 
 enum { SUNDAY, MONDAY, TUESDAY, WEDNESDAY, THURSDAY, FRIDAY, SATURDAY, DAYS_PER_WEEK };
 
+// The one record lives in static storage, which starts zeroed: a member
+// without a value here starts empty, 0 or null, and no start-up code writes it.
 struct InstallSettingsRecord {
     InstallSettingsRecord();
     InstallSettingsRecord(const InstallSettingsRecord &) = delete;
 
-    char szCmdLine[1024] = "";
+    char szCmdLine[1024];
     RunMode runMode = RunFirstStage;
     char szThisComputersDir[DIR_SIZE] = "C:\\velmora";
     char szProgramIni[PATH_SIZE] = "C:\\velmora\\" APP_INI;
-    char szSourceDir[DIR_SIZE] = "";
-    char szWorkDir[DIR_SIZE] = "";
-    char szSessionsDir[PATH_SIZE] = "";
-    char szMainLogPath[PATH_SIZE] = "";
+    char szSourceDir[DIR_SIZE];
+    char szWorkDir[DIR_SIZE];
+    char szSessionsDir[PATH_SIZE];
+    char szMainLogPath[PATH_SIZE];
     char szServerDrive[4] = "C:";
     char szServerDir[12] = "C:\\velmora";
-    char szFaxInDir[PATH_SIZE] = "";
-    char szFaxOutDir[PATH_SIZE] = "";
-    char szQueueDir[PATH_SIZE] = "";
+    char szFaxInDir[PATH_SIZE];
+    char szFaxOutDir[PATH_SIZE];
+    char szQueueDir[PATH_SIZE];
     char szFaxmailDir[64] = "C:\\qmfax";
     char szFaxmailPort[64] = "C:\\qmfax\\fax";
-    char szMessagesDir[PATH_SIZE] = "";
-    char szFaxNumsDir[PATH_SIZE] = "";
-    char szDataDir[PATH_SIZE] = "";
+    char szMessagesDir[PATH_SIZE];
+    char szFaxNumsDir[PATH_SIZE];
+    char szDataDir[PATH_SIZE];
 
     // Platform, filled once by GetWindowsPlatform.
-    uint8_t byWinTypeAutoDetect = 0;
-    uint8_t byWinType = 0;
+    uint8_t byWinTypeAutoDetect;
+    uint8_t byWinType;
     int nWinBits = 32;
-    uint16_t wCpuArch = 0; // on 64-bit Windows: 2 Itanium, 1 other
+    uint16_t wCpuArch; // on 64-bit Windows: 2 Itanium, 1 other
     char szCpuName[32] = "x86";
-    DWORD dwOsPlatformId = 0, dwOsMajorVersion = 0, dwOsMinorVersion = 0;
-    char szPlatformText[SHORT_TEXT] = "";
+    DWORD dwOsPlatformId, dwOsMajorVersion, dwOsMinorVersion;
+    char szPlatformText[SHORT_TEXT];
     char szWinTypeCaption[SHORT_TEXT] = "&Windows Type";
 
-    const char *pszPrinterName = nullptr;
-    char szDriverStem[16] = "";
-    char szDefaultPrinter[181] = "";
-    char szNotePadPrinter[181] = "";
+    const char *pszPrinterName;
+    char szDriverStem[16];
+    char szDefaultPrinter[181];
+    char szNotePadPrinter[181];
 
-    int bSingleComputer = 0;
+    int bSingleComputer;
     int nWorkstation = 1;
     int nWorkstationCount = 2;
     uint8_t byDateFormat = 1;
     uint8_t byTimeFormat = 1;
-    char szFaxFromName[32] = "";
-    char szOurTsiCsi[21] = "";
+    char szFaxFromName[32];
+    char szOurTsiCsi[21];
 
     ModemSettings aModem[4];
-    uint16_t wModem1ModemNameIdx = 0;
-    uint16_t wModem1ClassOverRide = 0;
-    char szModem1ExtInitString[SHORT_TEXT] = "";
+    uint16_t wModem1ModemNameIdx;
+    uint16_t wModem1ClassOverRide;
+    char szModem1ExtInitString[SHORT_TEXT];
     // The modem page's names for the modem-1 group.
     uint8_t &byModem1ComPort = aModem[0].byComPort;
     uint16_t &wModem1FlowControl = aModem[0].wFlowControl;
     uint8_t &byModem1WaitForDialTone = aModem[0].byWaitForDialTone;
 
     // Application defaults written at the end of the install run.
-    uint8_t byCoverPage = 0, byCoarseOrFine = 0, bySendAndDel = 0, byTopMost = 1;
+    uint8_t byCoverPage, byCoarseOrFine, bySendAndDel, byTopMost = 1;
     uint8_t byScalingFactor = 1, byPrnAspect = 1, byDither = 2;
     uint32_t adwSendFaxTimeConstraints[DAYS_PER_WEEK] = {1, 1, 1, 1, 1, 1, 1};
-    uint32_t adwSendFaxTimeConstraintsStartStop[DAYS_PER_WEEK] = {};
+    uint32_t adwSendFaxTimeConstraintsStartStop[DAYS_PER_WEEK];
     uint32_t dwWantToolTip = 1;
-    char szDftFaxBook[PATH_SIZE] = "";
-    char szDftGroupFaxBook[PATH_SIZE] = "";
-    char szDftListOfFaxNumbers[PATH_SIZE] = "";
-    char szDftFax[PATH_SIZE] = "";
-    char szDftCvr[PATH_SIZE] = "";
-    char szDftTxt[PATH_SIZE] = "";
+    char szDftFaxBook[PATH_SIZE];
+    char szDftGroupFaxBook[PATH_SIZE];
+    char szDftListOfFaxNumbers[PATH_SIZE];
+    char szDftFax[PATH_SIZE];
+    char szDftCvr[PATH_SIZE];
+    char szDftTxt[PATH_SIZE];
 
     // Sent with a support log; nothing in the installer asks for them.
-    char szUserName[SHORT_TEXT] = "";
-    char szUserEmail[SHORT_TEXT] = "";
+    char szUserName[SHORT_TEXT];
+    char szUserEmail[SHORT_TEXT];
 
-    int bSendFaxByInternet = 0;
-    int bRunAsNtService = 0;
-    int bWentBack = 0;
-    int nAutoNextResult = 0; // 0 pending, 1 done, 2 failed
-    DWORD hRunningApp = 0;
-    DWORD dwInstallStamp = 0;
-    HWND hMainWnd = nullptr;
-    HCURSOR hPrevCursor = nullptr;
+    int bSendFaxByInternet;
+    int bRunAsNtService;
+    int bWentBack;
+    int nAutoNextResult; // 0 pending, 1 done, 2 failed
+    DWORD hRunningApp;
+    DWORD dwInstallStamp;
+    HWND hMainWnd;
+    HCURSOR hPrevCursor;
 
     // Unattended runs: the installation from an answer file and the quiet
     // uninstall. They end with an exit code for the program that started them.
-    int bAnswerFile = 0; // install with the answers of szAnswerFile
-    int bSilent = 0;     // no window; messages go to the session log
-    char szAnswerFile[PATH_SIZE] = "";
+    int bAnswerFile; // install with the answers of szAnswerFile
+    int bSilent;     // no window; messages go to the session log
+    char szAnswerFile[PATH_SIZE];
     Answers answers;
-    DWORD dwCallerWnd = 0;      // the quiet uninstall's first process, waiting
-    int bResultHandedBack = 0;  // that first process has received the result
+    DWORD dwCallerWnd;          // the quiet uninstall's first process, waiting
+    int bResultHandedBack;      // that first process has received the result
     int nExitCode = EXIT_UNSET; // decided by the run before it ends the main window
 
     // Writes of the configuration file szProgramIni that failed in this run:
     // the installation is not complete without its keys.
-    int nConfigWriteFailures = 0;
+    int nConfigWriteFailures;
     // An installation was undone and said so: an interactive run, too, ends
     // with nExitCode (failed, or cancelled by the user).
-    bool bRolledBack = false;
+    bool bRolledBack;
 };
 
 extern InstallSettingsRecord InstallSettings;

@@ -10,8 +10,6 @@
 #include "uninstall.h"
 #include "../common/texts.h"
 
-CUninstallDlg::CUninstallDlg() : CDialog(IDD_UNINSTALL) {}
-
 BOOL CUninstallDlg::OnInitDialog()
 {
     SetWindowTextA(m_hWnd, PRODUCT_NAME " UnInstall");

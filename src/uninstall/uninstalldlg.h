@@ -3,13 +3,14 @@
 #pragma once
 
 #include "../shell/dialog.h"
+#include "../../resources/resource.h"
 
 #include "uninstall.h"
 
 class CUninstallDlg : public CDialog
 {
   public:
-    CUninstallDlg();
+    constexpr CUninstallDlg() : CDialog(IDD_UNINSTALL) {}
     // After Finish: whether the installation folder is gone (a quiet
     // uninstall's first process keeps its own program file there until it
     // has ended), else where the removal stopped.
