@@ -59,7 +59,11 @@ class Checker
     bool Problem(int nKey, const char *pszFormat, ...) VLM_PRINTF(3, 4);
     bool ProblemAt(const char *pszKey, const char *pszFormat, va_list args);
     const char *Text(int nKey) const { return m_texts.aszValue[nKey]; }
-    template <size_t N> bool Pick(int nKey, const Word (&aWords)[N], int *pnValue);
+    template <size_t N> bool Pick(int nKey, const Word (&aWords)[N], int *pnValue)
+    {
+        return PickOf(nKey, aWords, N, pnValue);
+    }
+    bool PickOf(int nKey, const Word *aWords, size_t nWords, int *pnValue);
     bool Platform();
     bool Workstation();
     bool ServerDrive(unsigned long dwDriveMask);
@@ -90,16 +94,16 @@ bool Checker::Problem(int nKey, const char *pszFormat, ...)
 }
 
 // A value must be one of the words; names the words when it is not.
-template <size_t N> bool Checker::Pick(int nKey, const Word (&aWords)[N], int *pnValue)
+bool Checker::PickOf(int nKey, const Word *aWords, size_t nWords, int *pnValue)
 {
-    for (const Word &w : aWords)
-        if (StrEqualNoCase(Text(nKey), w.pszText)) {
-            *pnValue = w.nValue;
+    for (size_t i = 0; i < nWords; i++)
+        if (StrEqualNoCase(Text(nKey), aWords[i].pszText)) {
+            *pnValue = aWords[i].nValue;
             return true;
         }
     char szWords[256] = "";
-    for (size_t i = 0; i < N; i++) {
-        StrCatN(szWords, i == 0 ? "" : i + 1 == N ? " or " : ", ", sizeof szWords);
+    for (size_t i = 0; i < nWords; i++) {
+        StrCatN(szWords, i == 0 ? "" : i + 1 == nWords ? " or " : ", ", sizeof szWords);
         StrCatN(szWords, aWords[i].pszText, sizeof szWords);
     }
     return Problem(nKey, TextOf(TXT_S_IS_NOT_A), Text(nKey), szWords);
