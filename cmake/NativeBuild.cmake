@@ -14,8 +14,8 @@ endif()
 
 set(VLM_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
 
-add_library(vlmcore STATIC ${VLM_CORE_SOURCES} ${VLM_TABLE_ARRAYS} ${VLM_LZMA_SOURCES})
-target_include_directories(vlmcore PUBLIC src PRIVATE ${VLM_LZMA_DIR})
+add_library(vlmcore STATIC ${VLM_CORE_SOURCES} ${VLM_TABLE_ARRAYS})
+target_include_directories(vlmcore PUBLIC src)
 target_compile_options(vlmcore PRIVATE ${VLM_WARNINGS} ${VLM_SANITIZE})
 target_link_options(vlmcore PUBLIC ${VLM_SANITIZE})
 
@@ -32,10 +32,15 @@ add_custom_target(payload_cases DEPENDS ${VLM_PAYLOAD_CASES}/stream_mixed.vlp)
 
 find_package(GTest REQUIRED)
 file(GLOB VLM_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
+# The LZMA SDK's encoder and decoder, the reference for the program's own
+# decoder (single-threaded: _7ZIP_ST).
+add_library(lzma_sdk STATIC ${VLM_LZMA_SOURCES} ${VLM_LZMA_DIR}/LzmaEnc.c ${VLM_LZMA_DIR}/LzFind.c)
+target_include_directories(lzma_sdk PUBLIC ${VLM_LZMA_DIR})
+target_compile_definitions(lzma_sdk PUBLIC _7ZIP_ST)
 add_executable(unit_tests ${VLM_UNIT_TESTS})
 target_compile_options(unit_tests PRIVATE ${VLM_WARNINGS} ${VLM_SANITIZE})
 target_compile_definitions(unit_tests PRIVATE "VLM_PAYLOAD_CASES=\"${VLM_PAYLOAD_CASES}\"")
-target_link_libraries(unit_tests PRIVATE vlmcore GTest::gtest_main)
+target_link_libraries(unit_tests PRIVATE vlmcore lzma_sdk GTest::gtest_main)
 target_precompile_headers(unit_tests PRIVATE <gtest/gtest.h> <string> <vector>)
 add_dependencies(unit_tests payload_cases)
 # Tests that hold the program to README's tables read it from the sources.
@@ -53,22 +58,14 @@ gtest_discover_tests(unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 60)
 # (the profile target's in tests/fuzz/corpus).
 find_program(VLM_CLANGXX NAMES clang++ clang++-14)
 if(VLM_CLANGXX)
-  # The LZMA decoder is C: compiled once for the targets that unpack.
-  set(lzma_object ${CMAKE_BINARY_DIR}/fuzz_lzmadec.o)
-  add_custom_command(OUTPUT ${lzma_object}
-    COMMAND ${VLM_CLANGXX} -x c -std=c99 -g -O1 -D_LZMA_SIZE_OPT
-            -fsanitize=fuzzer-no-link,address,undefined
-            -c ${VLM_LZMA_SOURCES} -o ${lzma_object}
-    DEPENDS ${VLM_LZMA_SOURCES}
-    COMMENT "Building the LZMA decoder for the fuzz targets")
   set(texts src/common/texts.cpp ${VLM_TABLE_ARRAYS})
   set(VLM_FUZZ_profile src/common/profile_engine.cpp)
   set(VLM_FUZZ_profile_batch src/common/profile_engine.cpp)
   set(VLM_FUZZ_answers src/shell/answer_rules.cpp src/shell/runmode.cpp
                        src/common/profile_engine.cpp src/pages/modem_catalogue.cpp
-                       src/install/payload_codec.cpp ${lzma_object} ${texts})
+                       src/install/payload_codec.cpp src/install/lzma_decoder.cpp ${texts})
   set(VLM_FUZZ_replies src/modem/modem_text.cpp src/support/formpost.cpp ${texts}
-                       src/install/payload_codec.cpp ${lzma_object})
+                       src/install/payload_codec.cpp src/install/lzma_decoder.cpp)
   set(VLM_FUZZ_inf src/printer/inf_text.cpp)
   set(VLM_FUZZ_journal src/common/journal_format.cpp)
   foreach(name profile profile_batch answers replies inf journal)
@@ -84,7 +81,7 @@ if(VLM_CLANGXX)
     file(GLOB headers ${CMAKE_SOURCE_DIR}/src/*/*.h ${CMAKE_SOURCE_DIR}/tests/fuzz/*.h)
     add_custom_command(OUTPUT ${exe}
       COMMAND ${VLM_CLANGXX} -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined
-              -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_BINARY_DIR}/tables -I${VLM_LZMA_DIR} ${sources}
+              -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_BINARY_DIR}/tables ${sources}
               -o ${exe}
       DEPENDS ${sources} ${headers}
       COMMENT "Building the ${name} fuzz target")
@@ -107,12 +104,13 @@ if(VLM_CLANGXX)
   # own streams (payload_cases).
   set(VLM_FUZZ_PAYLOAD_EXE ${CMAKE_BINARY_DIR}/fuzz_payload)
   set(VLM_FUZZ_PAYLOAD_SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_payload.cpp
-      ${CMAKE_SOURCE_DIR}/src/install/payload_codec.cpp)
+      ${CMAKE_SOURCE_DIR}/src/install/payload_codec.cpp
+      ${CMAKE_SOURCE_DIR}/src/install/lzma_decoder.cpp)
   add_custom_command(OUTPUT ${VLM_FUZZ_PAYLOAD_EXE}
     COMMAND ${VLM_CLANGXX} -std=c++17 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined
-            -I${CMAKE_SOURCE_DIR}/src -I${VLM_LZMA_DIR} ${VLM_FUZZ_PAYLOAD_SOURCES} ${lzma_object}
+            -I${CMAKE_SOURCE_DIR}/src ${VLM_FUZZ_PAYLOAD_SOURCES}
             -o ${VLM_FUZZ_PAYLOAD_EXE}
-    DEPENDS ${VLM_FUZZ_PAYLOAD_SOURCES} ${lzma_object} ${CMAKE_SOURCE_DIR}/src/install/payload_codec.h
+    DEPENDS ${VLM_FUZZ_PAYLOAD_SOURCES} ${CMAKE_SOURCE_DIR}/src/install/payload_codec.h
     COMMENT "Building the payload fuzz target")
   add_custom_target(fuzz_payload ALL DEPENDS ${VLM_FUZZ_PAYLOAD_EXE} payload_cases)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz_payload_corpus)

@@ -18,6 +18,7 @@ set(VLM_CORE_SOURCES
   src/common/texts.cpp
   src/install/payload_catalogue.cpp
   src/install/payload_codec.cpp
+  src/install/lzma_decoder.cpp
   src/install/install_steps.cpp
   src/printer/driver_variants.cpp
   src/printer/inf_text.cpp
@@ -127,8 +128,7 @@ file(CONFIGURE OUTPUT ${VLM_TABLES_RC} CONTENT "${tables_rc}")
 # windres does not see the streams the script names.
 set_source_files_properties(${VLM_TABLES_RC} PROPERTIES OBJECT_DEPENDS "${VLM_TABLE_STREAMS}")
 
-# The LZMA SDK's decoder (public domain), from Debian's lzma-dev.
+# The LZMA SDK's decoder (public domain), from Debian's lzma-dev: the unit
+# tests check the program's own decoder against it.
 set(VLM_LZMA_DIR /usr/include/lzma CACHE PATH "Folder of the LZMA SDK's LzmaDec.c")
 set(VLM_LZMA_SOURCES ${VLM_LZMA_DIR}/LzmaDec.c)
-# Its small form: loops where the fast one unrolls them (2 KB less code).
-set_source_files_properties(${VLM_LZMA_SOURCES} PROPERTIES COMPILE_DEFINITIONS _LZMA_SIZE_OPT)

@@ -48,11 +48,11 @@ if(VLM_PRODUCT_ONLY)
   set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 endif()
 
-add_library(vlmlib STATIC ${VLM_CORE_SOURCES} ${VLM_WIN32_SOURCES} ${VLM_LZMA_SOURCES}
+add_library(vlmlib STATIC ${VLM_CORE_SOURCES} ${VLM_WIN32_SOURCES}
                           src/common/packed_tables_res.cpp ${VLM_TABLE_STREAMS})
 # The packed tables, which the library reads from its program's resources.
 target_sources(vlmlib INTERFACE ${VLM_TABLES_RC})
-target_include_directories(vlmlib PUBLIC src PRIVATE ${VLM_LZMA_DIR})
+target_include_directories(vlmlib PUBLIC src)
 target_compile_options(vlmlib PRIVATE ${VLM_WARNINGS} ${VLM_LEAN_FLAGS})
 # The oldest Windows the program runs on: newer calls are looked up at run time.
 set(VLM_TARGET_WINVER WINVER=0x0400 _WIN32_WINNT=0x0400)

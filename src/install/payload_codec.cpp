@@ -1,11 +1,11 @@
-// Payload decoding over the LZMA SDK's decoder (LzmaDec.c, public domain),
-// with the decoding side of the x86 branch filter.
+// Payload decoding over the LZMA decoder, with the decoding side of the x86
+// branch filter.
 #include "payload_codec.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "LzmaDec.h"
+#include "lzma_decoder.h"
 
 namespace
 {
@@ -15,23 +15,11 @@ constexpr size_t FRAME = 8; // magic and CRC
 constexpr size_t ENTRY_BYTES = 11;
 // The LZMA-alone header: properties, then the size (all ones when the
 // stream ends with a mark, as Python's lzma module writes it).
-constexpr size_t ALONE_HEADER = LZMA_PROPS_SIZE + 8;
+constexpr size_t ALONE_HEADER = LZMA_PROPERTIES + 8;
 // No payload needs more: a larger dictionary or total is damage, not a
 // reason to ask for gigabytes.
 constexpr uint32_t MAX_DICTIONARY = 1u << 26;
 constexpr uint32_t MAX_TOTAL = 0x7FFFFFFFu;
-
-void *SzAlloc(void *, size_t nSize)
-{
-    return malloc(nSize);
-}
-
-void SzFree(void *, void *p)
-{
-    free(p);
-}
-
-ISzAlloc s_alloc = {SzAlloc, SzFree};
 
 uint32_t s_adwCrcTable[256];
 
@@ -56,17 +44,13 @@ uint32_t Get32(const unsigned char *p)
 }
 
 struct DecoderState {
-    CLzmaDec lzma;
-    const unsigned char *pIn;
-    size_t nInLeft;
+    LzmaDecoder lzma;
     PayloadStreamEntry *pEntries;
     int nEntries;
-    int nEntry;           // the entry being decoded
-    uint32_t dwLeft;      // its bytes still inside the LZMA stream
-    uint32_t dwTotalLeft; // the same for the whole stream
-    uint32_t dwCrc;       // CRC of its bytes handed out so far
-    bool bKnownSize;      // the LZMA header records the total
-    ELzmaStatus lastStatus;
+    int nEntry;      // the entry being decoded
+    uint32_t dwLeft; // its bytes still inside the LZMA stream
+    uint32_t dwCrc;  // CRC of its bytes handed out so far
+    bool bKnownSize; // the LZMA header records the total
     // The branch filter works on a copy: the dictionary must keep the bytes
     // as packed, later matches refer to them.
     unsigned char *pFiltered; // PAYLOAD_PIECE + 4 bytes; null without filtered entries
@@ -100,19 +84,9 @@ void StartEntry(DecoderState &st)
 // After the last entry only the end mark may follow, and nothing after it.
 PayloadDecodeState FinishStream(PayloadDecoder &dec, DecoderState &st)
 {
-    ELzmaStatus status = st.lastStatus;
-    if (status != LZMA_STATUS_FINISHED_WITH_MARK) {
-        SizeT nTail = st.nInLeft;
-        SRes res =
-            LzmaDec_DecodeToDic(&st.lzma, st.lzma.dicPos, st.pIn, &nTail, LZMA_FINISH_END, &status);
-        st.pIn += nTail;
-        st.nInLeft -= nTail;
-        bool bEnded = status == LZMA_STATUS_FINISHED_WITH_MARK ||
-                      (st.bKnownSize && status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK);
-        if (res != SZ_OK || !bEnded)
-            return Damaged(dec, "end of the packed data", -1);
-    }
-    if (st.nInLeft != 0)
+    if (!LzmaDecoderFinish(st.lzma, st.bKnownSize))
+        return Damaged(dec, "end of the packed data", -1);
+    if (st.lzma.pIn != st.lzma.pInEnd)
         return Damaged(dec, "bytes after the packed data", -1);
     return DecodeDone;
 }
@@ -122,34 +96,22 @@ PayloadDecodeState FinishStream(PayloadDecoder &dec, DecoderState &st)
 bool DecodeLzma(PayloadDecoder &dec, DecoderState &st, size_t nWant, const unsigned char **ppOut,
                 size_t *pnOut)
 {
-    CLzmaDec &lzma = st.lzma;
-    if (lzma.dicPos == lzma.dicBufSize)
-        lzma.dicPos = 0;
-    size_t nStart = lzma.dicPos;
-    if (nWant > lzma.dicBufSize - nStart)
-        nWant = lzma.dicBufSize - nStart;
+    LzmaDecoder &lzma = st.lzma;
+    if (lzma.nDicPos == lzma.nDicSize)
+        lzma.nDicPos = 0;
+    size_t nStart = lzma.nDicPos;
+    if (nWant > lzma.nDicSize - nStart)
+        nWant = lzma.nDicSize - nStart;
     if (nWant > st.dwLeft)
         nWant = st.dwLeft;
-    // Past the recorded total only the end mark may follow.
-    bool bLast = nWant == st.dwTotalLeft;
-    SizeT nIn = st.nInLeft;
-    SRes res = LzmaDec_DecodeToDic(&lzma, nStart + nWant, st.pIn, &nIn,
-                                   bLast ? LZMA_FINISH_END : LZMA_FINISH_ANY, &st.lastStatus);
-    st.pIn += nIn;
-    st.nInLeft -= nIn;
-    size_t nOut = lzma.dicPos - nStart;
-    if (res != SZ_OK || nOut > st.dwLeft) {
-        Damaged(dec, "packed data", st.nEntry);
+    // An end mark before the recorded bytes, or input used up, is damage.
+    if (!LzmaDecoderRun(lzma, nStart + nWant) || lzma.bMark) {
+        Damaged(dec, lzma.pIn == lzma.pInEnd ? "packed data ends early" : "packed data", st.nEntry);
         return false;
     }
-    // No progress with input left means a cut or altered stream.
-    if (nOut == 0 && (nIn == 0 || st.lastStatus == LZMA_STATUS_FINISHED_WITH_MARK)) {
-        Damaged(dec, "packed data ends early", st.nEntry);
-        return false;
-    }
+    size_t nOut = lzma.nDicPos - nStart;
     st.dwLeft -= uint32_t(nOut);
-    st.dwTotalLeft -= uint32_t(nOut);
-    *ppOut = lzma.dic + nStart;
+    *ppOut = lzma.pDic + nStart;
     *pnOut = nOut;
     return true;
 }
@@ -313,29 +275,24 @@ bool PayloadDecodeBegin(PayloadDecoder &dec, const void *pPacked, size_t nPacked
     bool bUnknown = true;
     uint64_t qwSize = 0;
     for (int i = 7; i >= 0; i--) {
-        bUnknown = bUnknown && pAlone[LZMA_PROPS_SIZE + i] == 0xFF;
-        qwSize = (qwSize << 8) | pAlone[LZMA_PROPS_SIZE + i];
+        bUnknown = bUnknown && pAlone[LZMA_PROPERTIES + i] == 0xFF;
+        qwSize = (qwSize << 8) | pAlone[LZMA_PROPERTIES + i];
     }
     if ((!bUnknown && qwSize != dwTotal) || Get32(pAlone + 1) > MAX_DICTIONARY) {
         PayloadDecodeEnd(dec);
         return Fail(dec, "header");
     }
     st->bKnownSize = !bUnknown;
-    st->dwTotalLeft = dwTotal;
     if (bFiltered && !(st->pFiltered = static_cast<unsigned char *>(malloc(PAYLOAD_PIECE + 4)))) {
         PayloadDecodeEnd(dec);
         return Fail(dec, "memory");
     }
-    LzmaDec_Construct(&st->lzma);
-    SRes res = LzmaDec_Allocate(&st->lzma, pAlone, LZMA_PROPS_SIZE, &s_alloc);
-    if (res != SZ_OK) {
+    bool bMemory;
+    if (!LzmaDecoderBegin(st->lzma, pAlone, pAlone + ALONE_HEADER,
+                          nPacked - nTableEnd - ALONE_HEADER, &bMemory)) {
         PayloadDecodeEnd(dec);
-        return Fail(dec, res == SZ_ERROR_MEM ? "memory" : "header");
+        return Fail(dec, bMemory ? "memory" : "header");
     }
-    LzmaDec_Init(&st->lzma);
-    st->pIn = pAlone + ALONE_HEADER;
-    st->nInLeft = nPacked - nTableEnd - ALONE_HEADER;
-    st->lastStatus = LZMA_STATUS_NOT_SPECIFIED;
     StartEntry(*st);
     return true;
 }
@@ -378,7 +335,7 @@ PayloadDecodeState PayloadDecodeStep(PayloadDecoder &dec, size_t nWant, PayloadP
 void PayloadDecodeEnd(PayloadDecoder &dec)
 {
     if (DecoderState *st = static_cast<DecoderState *>(dec.pState)) {
-        LzmaDec_Free(&st->lzma, &s_alloc);
+        LzmaDecoderEnd(st->lzma);
         free(st->pEntries);
         free(st->pFiltered);
         free(st);
