@@ -65,11 +65,15 @@ TEST_F(Startup, RunModeByCommandLine)
          "Source File:\nC:\\velmora\\vlminst.exe\nis missing!", 0},
         {"UNINSTALL2", "Velmora UnInstalling", false, false, "Velmora",
          "Do you really want to UnInstall Velmora?", 0},
+        {"uninstall2", "Velmora UnInstalling", false, false, "Velmora",
+         "Do you really want to UnInstall Velmora?", 0},
         {"StartInstall", "Velmora Installation", true, false, nullptr, nullptr, 1602},
         {"startinstall", "Velmora Installation", true, false, nullptr, nullptr, 1602},
     };
-    // From the start to the main window: with and without the first wait.
-    DWORD dwWaiting = MAXDWORD, dwNotWaiting = 0;
+    // From the start to the main window: with and without the first wait,
+    // the quickest of two starts each, so that a moment of load on the
+    // machine does not decide.
+    DWORD dwWaiting = MAXDWORD, dwNotWaiting = MAXDWORD;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("command line [") + c.pszArgs + "]");
         ResetState();
@@ -86,7 +90,7 @@ TEST_F(Startup, RunModeByCommandLine)
                 EXPECT_GE(dwShown, 1128u);
                 dwWaiting = std::min(dwWaiting, dwShown);
             } else {
-                dwNotWaiting = dwShown;
+                dwNotWaiting = std::min(dwNotWaiting, dwShown);
             }
             Sleep(300); // the window settles after its first idle moment
             EXPECT_TRUE(IsZoomed(hWnd));
