@@ -154,8 +154,7 @@ void LogRights(const char *pszPath, RightsKind kind, DWORD dwError)
     char szErr[256] = "";
     if (dwError != ERROR_SUCCESS)
         FormatErrorText(" - not given: ", szErr, sizeof szErr, dwError);
-    WriteSessionLog(1, 1, TextOf(TXT_RIGHTS_OF_S_S), pszPath, RightsKindName(kind), szAdmins,
-                    szSystem, szUsers, szErr);
+    LogText(TXT_RIGHTS_OF_S_S, pszPath, RightsKindName(kind), szAdmins, szSystem, szUsers, szErr);
 }
 
 // The kind's rights on an existing item, through a handle of the item itself.

@@ -68,7 +68,7 @@ bool IsLockError(DWORD dwError)
 
 void LogLockWait(const char *pszPath, DWORD dwWaitMs)
 {
-    WriteSessionLog(1, 1, TextOf(TXT_S_IS_HELD_BY), pszPath, static_cast<unsigned long>(dwWaitMs));
+    LogText(TXT_S_IS_HELD_BY, pszPath, static_cast<unsigned long>(dwWaitMs));
 }
 
 namespace

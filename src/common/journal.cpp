@@ -32,7 +32,7 @@ void LogJournalError(const char *pszWhat, DWORD dwError)
     char szPath[MAX_PATH], szErr[512];
     JournalPath(szPath, sizeof szPath);
     FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
-    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_S_S_S), szPath, pszWhat, szErr);
+    LogText(TXT_JOURNAL_S_S_S, szPath, pszWhat, szErr);
 }
 
 // Opens the journal for reading and appending, keeping other writers out;
@@ -197,8 +197,8 @@ int RollBackJournal(HANDLE h, const char *pszWhy, bool *pbDelete)
         if (ft.dwLowDateTime || ft.dwHighDateTime)
             SetFileTime(h, nullptr, nullptr, &ft);
     }
-    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_S_THE_INSTALLATION), pszWhy, begin.apszField[0],
-                    nUndone, nFailed, pszLeft ? TextOf(TXT_THE_PROGRAM_FILE_THIS) : "");
+    LogText(TXT_JOURNAL_S_THE_INSTALLATION, pszWhy, begin.apszField[0], nUndone, nFailed,
+            pszLeft ? TextOf(TXT_THE_PROGRAM_FILE_THIS) : "");
     return nFailed;
 }
 
@@ -219,8 +219,7 @@ bool AdoptJournal(HANDLE h, const JournalText &t, int nBegin)
             return false;
     if (!AppendControl(JkAdopted))
         return false;
-    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_THE_INSTALLATION_BEGUN),
-                    t.aRecords[nBegin].apszField[0]);
+    LogText(TXT_JOURNAL_THE_INSTALLATION_BEGUN, t.aRecords[nBegin].apszField[0]);
     return true;
 }
 
@@ -358,7 +357,7 @@ bool JournalCommit()
         if (state.nBegin >= 0)
             ReleaseBackups(s_hJournal, t, state.nBegin);
     }
-    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_THE_INSTALLATION_IS));
+    LogText(TXT_JOURNAL_THE_INSTALLATION_IS);
     CloseJournal();
     return true;
 }
@@ -524,8 +523,8 @@ int JournalUninstall()
             nFailed++;
     }
     free(abCommitted);
-    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_THE_UNINSTALL_REMOVED),
-                    InstallSettings.szThisComputersDir, nUndone, nFailed);
+    LogText(TXT_JOURNAL_THE_UNINSTALL_REMOVED, InstallSettings.szThisComputersDir, nUndone,
+            nFailed);
     s_installed.Clear();
     return nFailed;
 }

@@ -21,8 +21,7 @@ bool Failed(const JournalRecord &r, const char *pszWhat, DWORD dwError)
 {
     char szErr[512];
     FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
-    WriteSessionLog(1, 1, TextOf(TXT_JOURNAL_COULD_NOT_S), pszWhat,
-                    r.nFields > 1 ? r.apszField[1] : "", r.cKind, szErr);
+    LogText(TXT_JOURNAL_COULD_NOT_S, pszWhat, r.nFields > 1 ? r.apszField[1] : "", r.cKind, szErr);
     return false;
 }
 

@@ -68,7 +68,7 @@ uint8_t GetWindowsPlatform()
     char szCaption[SHORT_TEXT];
     FormatWinTypeCaption(szCaption, sizeof szCaption, false, s.dwOsPlatformId, s.dwOsMajorVersion,
                          s.dwOsMinorVersion);
-    WriteSessionLog(1, 1, TextOf(TXT_GETWINDOWSPLATFORM_S_S), szCaption, s.szPlatformText);
+    LogText(TXT_GETWINDOWSPLATFORM_S_S, szCaption, s.szPlatformText);
     FormatWinTypeCaption(s.szWinTypeCaption, sizeof s.szWinTypeCaption, true, s.dwOsPlatformId,
                          s.dwOsMajorVersion, s.dwOsMinorVersion);
     return byType;

@@ -76,9 +76,8 @@ void LogWriteProblem(const WriteContext &ctx, const char *pszFormat, ...)
     va_start(args, pszFormat);
     FormatV(szMessage, sizeof szMessage, pszFormat, args);
     va_end(args);
-    WriteSessionLog(1, 1, TextOf(TXT_MY_WRITEPRIVATEPROFILESTRING_VERSION_S), PRODUCT_VERSION,
-                    OrNull(ctx.pszSection), OrNull(ctx.pszKey), OrNull(ctx.pszValue), ctx.pszPath,
-                    szMessage);
+    LogText(TXT_MY_WRITEPRIVATEPROFILESTRING_VERSION_S, PRODUCT_VERSION, OrNull(ctx.pszSection),
+            OrNull(ctx.pszKey), OrNull(ctx.pszValue), ctx.pszPath, szMessage);
 }
 
 // Collects the lines and writes them in large blocks; a block that cannot be
@@ -271,9 +270,8 @@ void LogReadProblem(const char *pszSection, const char *pszKey, const char *pszD
                     const char *pszPath, const char *pszWhat, const char *pszErr,
                     const char *pszReturned)
 {
-    WriteSessionLog(1, 1, TextOf(TXT_MY_GETPRIVATEPROFILESTRING_VERSION_S), PRODUCT_VERSION,
-                    OrNull(pszSection), OrNull(pszKey), OrNull(pszDefault), pszPath, pszWhat,
-                    pszPath, pszErr, pszReturned);
+    LogText(TXT_MY_GETPRIVATEPROFILESTRING_VERSION_S, PRODUCT_VERSION, OrNull(pszSection),
+            OrNull(pszKey), OrNull(pszDefault), pszPath, pszWhat, pszPath, pszErr, pszReturned);
 }
 
 // The run counts the configuration file's failed writes (the keys are
@@ -342,8 +340,8 @@ int My_GetPrivateProfileKeys(const char *pszSection, char *pszKeys, unsigned nSi
         if (ferror(fp)) {
             char szErr[512];
             ErrnoText(szErr, sizeof szErr);
-            WriteSessionLog(1, 1, TextOf(TXT_MY_GETPRIVATEPROFILEKEYS_VERSION_S), PRODUCT_VERSION,
-                            OrNull(pszSection), pszPath, pszPath, szErr);
+            LogText(TXT_MY_GETPRIVATEPROFILEKEYS_VERSION_S, PRODUCT_VERSION, OrNull(pszSection),
+                    pszPath, pszPath, szErr);
             nKeys = PROFILE_KEYS_UNREAD;
             if (nSize >= 2)
                 pszKeys[0] = pszKeys[1] = '\0';
@@ -352,8 +350,8 @@ int My_GetPrivateProfileKeys(const char *pszSection, char *pszKeys, unsigned nSi
     } else {
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
-        WriteSessionLog(1, 1, TextOf(TXT_MY_GETPRIVATEPROFILEKEYS_VERSION_S_2), PRODUCT_VERSION,
-                        OrNull(pszSection), pszPath, pszPath, szErr);
+        LogText(TXT_MY_GETPRIVATEPROFILEKEYS_VERSION_S_2, PRODUCT_VERSION, OrNull(pszSection),
+                pszPath, pszPath, szErr);
         if (nSize >= 2)
             pszKeys[0] = pszKeys[1] = '\0';
     }

@@ -128,17 +128,11 @@ void AppendEntry(int bStamp, int bBlank, const char *pszMessage)
     _close(fd);
 }
 
-} // namespace
-
-void WriteSessionLog(int bStamp, int bBlank, const char *pszFormat, ...)
+void WriteSessionLogV(int bStamp, int bBlank, const char *pszFormat, va_list args)
 {
     char szMessage[LOG_MESSAGE_SIZE] = "";
-    va_list args;
-    va_start(args, pszFormat);
     // Room for 4093 characters; a longer message is not logged at all.
-    int n = FormatV(szMessage, LOG_MESSAGE_SIZE - 2, pszFormat, args);
-    va_end(args);
-    if (n < 0)
+    if (FormatV(szMessage, LOG_MESSAGE_SIZE - 2, pszFormat, args) < 0)
         return;
     TrimEnd(szMessage);
     StrCatN(szMessage, "\r\n", sizeof szMessage);
@@ -146,6 +140,24 @@ void WriteSessionLog(int bStamp, int bBlank, const char *pszFormat, ...)
     s_logLock.Enter();
     AppendEntry(bStamp, bBlank, szMessage);
     s_logLock.Leave();
+}
+
+} // namespace
+
+void WriteSessionLog(int bStamp, int bBlank, const char *pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    WriteSessionLogV(bStamp, bBlank, pszFormat, args);
+    va_end(args);
+}
+
+void LogText(TextId nFormat, ...)
+{
+    va_list args;
+    va_start(args, nFormat);
+    WriteSessionLogV(1, 1, TextOf(nFormat), args);
+    va_end(args);
 }
 
 char *FormatTimeStamp(char *pszBuf, size_t nCapacity)

@@ -135,7 +135,7 @@ int WriteSampleFaxList()
         dwError = GetLastError();
     char szErr[512];
     FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
-    WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_S_WAS), szPath, nWritten, nLength, szErr);
+    LogText(TXT_INSTALL_RUN_S_WAS, szPath, nWritten, nLength, szErr);
     DeleteFileA(szPath);
     return 0;
 }
@@ -147,8 +147,7 @@ bool ConfigurationWritten(const char *pszWhen)
     const InstallSettingsRecord &s = InstallSettings;
     if (s.nConfigWriteFailures == 0)
         return true;
-    WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_STOPPED_S), pszWhen, s.nConfigWriteFailures,
-                    s.szProgramIni);
+    LogText(TXT_INSTALL_RUN_STOPPED_S, pszWhen, s.nConfigWriteFailures, s.szProgramIni);
     return false;
 }
 
@@ -203,7 +202,7 @@ void CInstallRunDlg::RunInstall()
     // Nothing is written from a damaged program (known already when the
     // wizard checked it before its first page).
     if (!CheckPayload(m_hWnd)) {
-        WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_STOPPED_BEFORE));
+        LogText(TXT_INSTALL_RUN_STOPPED_BEFORE);
         Finish(IDCANCEL);
         return;
     }
@@ -218,20 +217,20 @@ void CInstallRunDlg::RunInstall()
         InstallStep step = InstallStepOf(nStep);
         if (step.work != StepNothing)
             ShowInstallProgress(nStep);
-        WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_STEP_I), nStep);
+        LogText(TXT_INSTALL_RUN_STEP_I, nStep);
         // Nothing more may change once a change could not be recorded.
         if ((!RunStep(nStep) && step.bFatal) || JournalBroken()) {
-            WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_STOPPED_AT), nStep);
+            LogText(TXT_INSTALL_RUN_STOPPED_AT, nStep);
             Finish(IDCANCEL);
             return;
         }
     }
     SetRunDefaults();
     SetDefaultFilePaths();
-    WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_THE_CONFIGURATION));
+    LogText(TXT_INSTALL_RUN_THE_CONFIGURATION);
     // Without its settings the application would not run as installed.
     if (!WriteConfigDefaults() || !ConfigurationWritten("after step 33")) {
-        WriteSessionLog(1, 1, TextOf(TXT_INSTALL_RUN_STOPPED_THE));
+        LogText(TXT_INSTALL_RUN_STOPPED_THE);
         ReportSettingsNotWritten(m_hWnd);
         Finish(IDCANCEL);
         return;

@@ -157,10 +157,9 @@ int CheckPayload(HWND hOwner)
             GetModuleFileNameA(nullptr, szExe, sizeof szExe);
             const PayloadEntry *pEntry = FindPayload(nId);
             if (pEntry)
-                WriteSessionLog(1, 1, TextOf(TXT_CHECKPAYLOAD_ENTRY_I_S), nId, pEntry->pszFileName,
-                                szExe, pszProblem);
+                LogText(TXT_CHECKPAYLOAD_ENTRY_I_S, nId, pEntry->pszFileName, szExe, pszProblem);
             else
-                WriteSessionLog(1, 1, TextOf(TXT_CHECKPAYLOAD_THE_PAYLOAD_OF), szExe, pszProblem);
+                LogText(TXT_CHECKPAYLOAD_THE_PAYLOAD_OF, szExe, pszProblem);
         }
     }
     if (s_nPayloadState == 1)
@@ -224,7 +223,7 @@ int ExtractPayload(int nResId, const char *pszPath, int bKeepIfLocked)
 
     char szErr[512];
     FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
-    WriteSessionLog(1, 1, TextOf(TXT_EXTRACTPAYLOAD_I_COULD_NOT), nResId, pszPath, szErr);
+    LogText(TXT_EXTRACTPAYLOAD_I_COULD_NOT, nResId, pszPath, szErr);
     ShowMessageF(hDlg, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_COPYING_TO_S_THE), pszPath,
                  pszPath);
     return 0;

@@ -66,8 +66,8 @@ int InstallPrinterDriverFiles(HWND hOwner)
     // and its end puts back what came before.
     for (int i = 0; i < nVariants; i++)
         if (!RegisterPrinterDriver(aVariants[i], hOwner)) {
-            WriteSessionLog(1, 1, TextOf(TXT_INSTALLPRINTERDRIVERFILES_THE_DRIVER_S),
-                            DriverVariantOf(aVariants[i]).pszLabel);
+            LogText(TXT_INSTALLPRINTERDRIVERFILES_THE_DRIVER_S,
+                    DriverVariantOf(aVariants[i]).pszLabel);
             return 0;
         }
     return PatchPrinterInf(hOwner) && !JournalBroken();

@@ -164,7 +164,7 @@ bool WriteDriverKey(const DriverVariantInfo &info, DriverVariant variant, int nS
     if (lResult != ERROR_SUCCESS) {
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, DWORD(lResult));
-        WriteSessionLog(1, 1, TextOf(TXT_REGISTERPRINTERDRIVER_CANNOT_CREATE_S), szDriver, szErr);
+        LogText(TXT_REGISTERPRINTERDRIVER_CANNOT_CREATE_S, szDriver, szErr);
         return false;
     }
     char szInfPath[MAX_PATH];
@@ -177,7 +177,7 @@ bool WriteDriverKey(const DriverVariantInfo &info, DriverVariant variant, int nS
         bOk = SetValue(hKey, szDriver, aValues[i]) == ERROR_SUCCESS;
     RegCloseKey(hKey);
     if (!bOk)
-        WriteSessionLog(1, 1, TextOf(TXT_REGISTERPRINTERDRIVER_CANNOT_WRITE_THE), szDriver);
+        LogText(TXT_REGISTERPRINTERDRIVER_CANNOT_WRITE_THE, szDriver);
     return bOk;
 }
 
@@ -186,12 +186,11 @@ bool WriteDriverKey(const DriverVariantInfo &info, DriverVariant variant, int nS
 int RegisterPrinterDriver(DriverVariant variant, HWND hOwner)
 {
     const DriverVariantInfo &info = DriverVariantOf(variant);
-    WriteSessionLog(1, 1, TextOf(TXT_REGISTERPRINTERDRIVER_S_S), info.pszLabel, info.pszDriverName);
+    LogText(TXT_REGISTERPRINTERDRIVER_S_S, info.pszLabel, info.pszDriverName);
     if (!WriteDriverFiles(info, hOwner))
         return 0;
     if (!RegisterPort()) {
-        WriteSessionLog(1, 1, TextOf(TXT_REGISTERPRINTERDRIVER_THE_PORT_S),
-                        InstallSettings.szFaxmailPort);
+        LogText(TXT_REGISTERPRINTERDRIVER_THE_PORT_S, InstallSettings.szFaxmailPort);
         return 0;
     }
     for (int nSet = 0; nSet < 4; nSet++)

@@ -181,8 +181,7 @@ class InfCopy
     {
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
-        WriteSessionLog(1, 1, TextOf(TXT_PATCHPRINTERINF_S_S_THROUGH), pszWhat, m_pszInf, m_szTmp,
-                        szErr);
+        LogText(TXT_PATCHPRINTERINF_S_S_THROUGH, pszWhat, m_pszInf, m_szTmp, szErr);
     }
     const char *m_pszInf;
     char m_szTmp[MAX_PATH];

@@ -52,7 +52,7 @@ bool SpoolerDriverDirectory(HWND hOwner, const char *pszEnvironment, char *pszDi
     char szErr[512];
     FormatErrorText("Error: ", szErr, sizeof szErr, dwError);
     const char *pszEnv = pszEnvironment ? pszEnvironment : "this computer";
-    WriteSessionLog(1, 1, TextOf(TXT_GETPRINTERDRIVERDIRECTORY_S_GAVE_NO), pszEnv, szDir, szErr);
+    LogText(TXT_GETPRINTERDRIVERDIRECTORY_S_GAVE_NO, pszEnv, szDir, szErr);
     ShowMessageF(hOwner, CAPTION_INSTALL, MB_OK | MB_ICONERROR, TextOf(TXT_THE_PRINT_SPOOLER_DID),
                  pszEnv, szErr, PRODUCT_NAME);
     return false;

@@ -136,7 +136,7 @@ bool WriteUninstallEntry()
     if (lResult != ERROR_SUCCESS) {
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, DWORD(lResult));
-        WriteSessionLog(1, 1, TextOf(TXT_FINISHING_THE_UNINSTALL_ENTRY), UNINSTALL_KEY, szErr);
+        LogText(TXT_FINISHING_THE_UNINSTALL_ENTRY, UNINSTALL_KEY, szErr);
         return false;
     }
     char szValue[MAX_PATH + 32];
@@ -159,7 +159,7 @@ bool WriteUninstallEntry()
     entry.Number("EstimatedSize", FolderSizeKb(pszDir));
     RegCloseKey(entry.hKey);
     if (!entry.bOk)
-        WriteSessionLog(1, 1, TextOf(TXT_FINISHING_THE_VALUES_OF));
+        LogText(TXT_FINISHING_THE_VALUES_OF);
     return entry.bOk;
 }
 
@@ -175,7 +175,7 @@ bool RestartWanted(HWND hMainWnd)
 // A step the installation cannot go on from: everything is undone.
 void FailFinishing(HWND hMainWnd, const char *pszWhat)
 {
-    WriteSessionLog(1, 1, TextOf(TXT_FINISHING_S_THE_INSTALLATION), pszWhat);
+    LogText(TXT_FINISHING_S_THE_INSTALLATION, pszWhat);
     AbortInstallation(hMainWnd, EXIT_FAILED, pszWhat);
 }
 
@@ -237,8 +237,7 @@ void FinishInstallation(HWND hMainWnd)
         RunSendMethodQuestion(hMainWnd);
     if (!WriteLastKeys() || s.nConfigWriteFailures) {
         if (s.nConfigWriteFailures)
-            WriteSessionLog(1, 1, TextOf(TXT_FINISHING_STOPPED_I_WRITES), s.nConfigWriteFailures,
-                            s.szProgramIni);
+            LogText(TXT_FINISHING_STOPPED_I_WRITES, s.nConfigWriteFailures, s.szProgramIni);
         FailFinishing(hMainWnd, TextOf(TXT_THE_LAST_CONFIGURATION_KEYS));
         return;
     }

@@ -127,8 +127,8 @@ bool InstallationPresent()
 
 void LogEnding()
 {
-    WriteSessionLog(1, 1, TextOf(TXT_S_VERSION_S_INSTALL), PRODUCT_NAME, PRODUCT_VERSION,
-                    static_cast<unsigned long>(InstallSettings.dwInstallStamp));
+    LogText(TXT_S_VERSION_S_INSTALL, PRODUCT_NAME, PRODUCT_VERSION,
+            static_cast<unsigned long>(InstallSettings.dwInstallStamp));
 }
 
 } // namespace
@@ -169,8 +169,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
         MakePath(nullptr, s.szSessionsDir, false);
 
     s.dwInstallStamp = DWORD(time(nullptr));
-    WriteSessionLog(1, 1, TextOf(TXT_S_VERSION_S_INSTALL_2), PRODUCT_NAME, PRODUCT_VERSION,
-                    static_cast<unsigned long>(s.dwInstallStamp));
+    LogText(TXT_S_VERSION_S_INSTALL_2, PRODUCT_NAME, PRODUCT_VERSION,
+            static_cast<unsigned long>(s.dwInstallStamp));
     s.byWinTypeAutoDetect = s.byWinType = GetWindowsPlatform();
     if (!RefuseWithoutAdministrator(bAdministrator)) {
         LogEnding();
@@ -196,7 +196,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
         if (nResult == -1) {
             char szErr[512];
             FormatErrorText("Error: ", szErr, sizeof szErr, GetLastError());
-            WriteSessionLog(1, 1, TextOf(TXT_THE_MAIN_WINDOW_COULD), szErr);
+            LogText(TXT_THE_MAIN_WINDOW_COULD, szErr);
             LogEnding();
         }
         // Ended without completing nor handing over (the window closed, a

@@ -394,8 +394,8 @@ bool CInstUnInstDlg::OnMessage(UINT uMsg, WPARAM wParam, LPARAM, INT_PTR &lResul
         lResult = TRUE;
         return true;
     case WM_DESTROY:
-        WriteSessionLog(1, 1, TextOf(TXT_S_VERSION_S_INSTALL), PRODUCT_NAME, PRODUCT_VERSION,
-                        static_cast<unsigned long>(InstallSettings.dwInstallStamp));
+        LogText(TXT_S_VERSION_S_INSTALL, PRODUCT_NAME, PRODUCT_VERSION,
+                static_cast<unsigned long>(InstallSettings.dwInstallStamp));
         if (m_hProduct) {
             DeleteObject(m_hProduct);
             m_hProduct = nullptr;

@@ -50,8 +50,7 @@ int ShowMessage(HWND hOwner, const char *pszText, const char *pszCaption, UINT u
     const UnattendedAnswer &answer = AnswerFor(uStyle);
     char szText[LOG_MESSAGE_SIZE - 128];
     CopyWithCrLf(szText, sizeof szText, pszText);
-    WriteSessionLog(1, 1, TextOf(TXT_MESSAGE_S_NOT_SHOWN), pszCaption ? pszCaption : "",
-                    answer.pszName, szText);
+    LogText(TXT_MESSAGE_S_NOT_SHOWN, pszCaption ? pszCaption : "", answer.pszName, szText);
     return answer.nAnswer;
 }
 

@@ -144,8 +144,8 @@ bool ProgramOfProcess(DWORD dwPid, char *pszPath, DWORD dwCapacity)
 bool IsApplicationWindow(HWND hApp)
 {
     if (!IsWindow(hApp)) {
-        WriteSessionLog(1, 1, TextOf(TXT_CLOSERUNNINGAPP_TRANSHANDLE_LU_IS),
-                        static_cast<unsigned long>(InstallSettings.hRunningApp));
+        LogText(TXT_CLOSERUNNINGAPP_TRANSHANDLE_LU_IS,
+                static_cast<unsigned long>(InstallSettings.hRunningApp));
         return false;
     }
     DWORD dwPid = 0;
@@ -162,8 +162,8 @@ bool IsApplicationWindow(HWND hApp)
     const char *pszName = strrchr(szProgram, '\\');
     if (StrEqualNoCase(pszName ? pszName + 1 : szProgram, APP_EXE))
         return true;
-    WriteSessionLog(1, 1, TextOf(TXT_CLOSERUNNINGAPP_TRANSHANDLE_LU_IS_2),
-                    static_cast<unsigned long>(InstallSettings.hRunningApp), szProgram, APP_EXE);
+    LogText(TXT_CLOSERUNNINGAPP_TRANSHANDLE_LU_IS_2,
+            static_cast<unsigned long>(InstallSettings.hRunningApp), szProgram, APP_EXE);
     return false;
 }
 

@@ -42,7 +42,7 @@ bool RefuseWithoutAdministrator(bool bAdministrator)
     char szText[1024];
     FormatN(szText, sizeof szText, TextOf(TXT_S_CAN_ONLY_BE), PRODUCT_NAME,
             bUninstall ? "UnInstalled" : "installed");
-    WriteSessionLog(1, 1, TextOf(TXT_NOT_AN_ADMINISTRATOR_NOTHING), szText);
+    LogText(TXT_NOT_AN_ADMINISTRATOR_NOTHING, szText);
     s.nExitCode = EXIT_FAILED;
     if (!s.bSilent)
         ShowMessage(nullptr, szText, bUninstall ? CAPTION_PRODUCT : CAPTION_INSTALL,

@@ -61,7 +61,7 @@ void RefuseRun(const char *pszText)
     InstallSettingsRecord &s = InstallSettings;
     char szLog[LOG_MESSAGE_SIZE - 64];
     CopyWithCrLf(szLog, sizeof szLog, pszText);
-    WriteSessionLog(1, 1, TextOf(TXT_UNATTENDED_RUN_REFUSED_EXIT), EXIT_BAD_ANSWERS, szLog);
+    LogText(TXT_UNATTENDED_RUN_REFUSED_EXIT, EXIT_BAD_ANSWERS, szLog);
     if (!s.bSilent)
         ShowMessage(nullptr, pszText, CAPTION_INSTALL, MB_OK | MB_ICONERROR);
     s.nExitCode = EXIT_BAD_ANSWERS;
@@ -117,8 +117,7 @@ void LogAcceptedAnswers()
                 Given(nKey, TextOf(TXT_NOT_GIVEN_THE_DEFAULT)));
         StrCatN(szList, szLine, sizeof szList);
     }
-    WriteSessionLog(1, 1, TextOf(TXT_ANSWER_FILE_S_TAKEN), s.szAnswerFile,
-                    s.bSilent ? ", silent" : "", szList);
+    LogText(TXT_ANSWER_FILE_S_TAKEN, s.szAnswerFile, s.bSilent ? ", silent" : "", szList);
 }
 
 // The platform page's rules, without its question: the answer is the reply.
@@ -258,11 +257,9 @@ void RunCopyWithAnswers(HWND hMainWnd, const char *pszCopy)
         return;
     // A copy that crashed ends with its exception code: the run failed.
     s.nExitCode = ChainedExitCode(dwExitCode);
-    WriteSessionLog(1, 1, TextOf(TXT_UNATTENDED_INSTALLATION_S_S), pszCopy, szArgument,
-                    s.nExitCode);
+    LogText(TXT_UNATTENDED_INSTALLATION_S_S, pszCopy, szArgument, s.nExitCode);
     if (DWORD(s.nExitCode) != dwExitCode)
-        WriteSessionLog(1, 1, TextOf(TXT_UNATTENDED_INSTALLATION_THE_COPY),
-                        static_cast<unsigned long>(dwExitCode));
+        LogText(TXT_UNATTENDED_INSTALLATION_THE_COPY, static_cast<unsigned long>(dwExitCode));
 }
 
 int InstallFromAnswers(HWND hMainWnd, const bool *pbEnded)

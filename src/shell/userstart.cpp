@@ -96,7 +96,7 @@ int StartAsLoggedOnUser(HWND hOwner, const char *pszProgram, const char *pszArgu
     char szErr[256] = "";
     if (!bStarted)
         FormatErrorText(": ", szErr, sizeof szErr, dwError);
-    WriteSessionLog(1, 1, TextOf(TXT_S_S_AS_THE), szCmdLine, bStarted ? "started" : "not started",
-                    static_cast<unsigned long>(dwShell), szErr);
+    LogText(TXT_S_S_AS_THE, szCmdLine, bStarted ? "started" : "not started",
+            static_cast<unsigned long>(dwShell), szErr);
     return bStarted ? 1 : 0;
 }

@@ -151,10 +151,10 @@ bool FindSupportHost(const WinsockApi &ws, int nAttempt, in_addr *pAddr)
     if (bFound)
         *pAddr = pLookup->addr;
     if (!bEnded)
-        WriteSessionLog(1, 1, TextOf(TXT_SENDLOGTHREAD_ATTEMPT_I_THE), nAttempt, pszSupportHost,
-                        static_cast<unsigned long>(SEND_LOG_LOOKUP_MS / 1000));
+        LogText(TXT_SENDLOGTHREAD_ATTEMPT_I_THE, nAttempt, pszSupportHost,
+                static_cast<unsigned long>(SEND_LOG_LOOKUP_MS / 1000));
     else if (!bFound)
-        WriteSessionLog(1, 1, TextOf(TXT_SENDLOGTHREAD_ATTEMPT_I_THE_2), nAttempt, pszSupportHost);
+        LogText(TXT_SENDLOGTHREAD_ATTEMPT_I_THE_2, nAttempt, pszSupportHost);
     Release(pLookup);
     return bFound;
 }

@@ -41,7 +41,7 @@ void RunQuietCopy(HWND hMainWnd, const char *pszCopy)
     // why, or, when it is none of the run's (a crash), that it failed.
     if (!s.bResultHandedBack)
         s.nExitCode = ChainedExitCode(dwExitCode);
-    WriteSessionLog(1, 1, TextOf(TXT_QUIET_UNINSTALL_S_S), pszCopy, szArgument, s.nExitCode);
+    LogText(TXT_QUIET_UNINSTALL_S_S, pszCopy, szArgument, s.nExitCode);
 }
 
 // The first process runs the program file that the installation folder
@@ -64,7 +64,7 @@ void HandBackToCaller()
         CloseHandle(hProcess);
     }
     if (!DeleteTree(s.szThisComputersDir) && PathExists(s.szThisComputersDir))
-        WriteSessionLog(1, 1, TextOf(TXT_QUIET_UNINSTALL_S_COULD), s.szThisComputersDir);
+        LogText(TXT_QUIET_UNINSTALL_S_COULD, s.szThisComputersDir);
 }
 
 // Windows lists the product no longer.
@@ -74,8 +74,7 @@ void RemoveUninstallEntry()
     if (lResult != ERROR_SUCCESS && lResult != ERROR_FILE_NOT_FOUND) {
         char szErr[512];
         FormatErrorText("Error: ", szErr, sizeof szErr, DWORD(lResult));
-        WriteSessionLog(1, 1, TextOf(TXT_UNINSTALL_THE_UNINSTALL_ENTRY), UNINSTALL_ENTRY_KEY,
-                        szErr);
+        LogText(TXT_UNINSTALL_THE_UNINSTALL_ENTRY, UNINSTALL_ENTRY_KEY, szErr);
     }
 }
 
@@ -139,8 +138,8 @@ void ScheduleCopyRemoval()
     bool bOk = pfnMove && pfnMove(szCopy, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     *pszName = '\0';
     bOk = bOk && pfnMove(szCopy, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    WriteSessionLog(1, 1, TextOf(TXT_UNINSTALL_THE_COPY_S), szCopy,
-                    bOk ? TextOf(TXT_GOES_AT_THE_NEXT) : TextOf(TXT_COULD_NOT_BE_MARKED));
+    LogText(TXT_UNINSTALL_THE_COPY_S, szCopy,
+            bOk ? TextOf(TXT_GOES_AT_THE_NEXT) : TextOf(TXT_COULD_NOT_BE_MARKED));
 }
 
 } // namespace
@@ -224,8 +223,7 @@ void RunUninstall(HWND hMainWnd)
         // The rest was removed; the folder's remains are told, not hidden.
         char szErr[512];
         FormatErrorText("", szErr, sizeof szErr, dlg.m_failure.dwError);
-        WriteSessionLog(1, 1, TextOf(TXT_UNINSTALL_S_REMAINS_S), s.szThisComputersDir,
-                        dlg.m_failure.szPath, szErr);
+        LogText(TXT_UNINSTALL_S_REMAINS_S, s.szThisComputersDir, dlg.m_failure.szPath, szErr);
         ShowMessageF(hMainWnd, CAPTION_PRODUCT, MB_OK | MB_ICONWARNING,
                      TextOf(TXT_S_HAS_BEEN_UNINSTALLED), PRODUCT_NAME, s.szThisComputersDir,
                      dlg.m_failure.szPath, szErr);
