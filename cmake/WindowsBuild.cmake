@@ -40,10 +40,11 @@ if(VLM_PRODUCT_ONLY)
   # The oldest processor that Windows 95 and NT 3.51 run on with the
   # program's atomic operations: the 486 (the toolchain's default, the
   # Pentium Pro, adds conditional moves, which a Pentium MMX lacks).
-  # No frame pointer: 3.7 KB less code.
+  # No frame pointer: 3.7 KB less code. No jump tables: their addresses
+  # cost more in data and relocations than the comparisons in code.
   list(APPEND VLM_LEAN_FLAGS -Oz $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti> -march=i486
-                             -fomit-frame-pointer)
-  set(VLM_LEAN_LINK_FLAGS -Oz -march=i486 -fomit-frame-pointer -fno-exceptions
+                             -fomit-frame-pointer -fno-jump-tables)
+  set(VLM_LEAN_LINK_FLAGS -Oz -march=i486 -fomit-frame-pointer -fno-jump-tables -fno-exceptions
                           -fno-asynchronous-unwind-tables -flto-partition=one)
   set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 endif()

@@ -156,7 +156,8 @@ void ExtractModemIdent(const char *pszAti3Answer, char *pszIdent, size_t nCapaci
     char szWork[MODEM_ANSWER_SIZE];
     StrCopyN(szWork, pszAti3Answer, nCapacity < sizeof szWork ? nCapacity : sizeof szWork);
     NormalizeLineBreaks(szWork);
-    szWork[strcspn(szWork, "\r\n")] = '\0';
+    if (char *pszBreak = strchr(szWork, '\r')) // every break is CR LF now
+        *pszBreak = '\0';
     if (strstr(szWork, "CX93001"))
         StrCopyN(pszIdent, MODEM_NAME_CX, nCapacity);
     else if (StrFindNoCase(szWork, "Smart Link") >= 0)

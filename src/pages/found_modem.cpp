@@ -17,7 +17,7 @@ void FormatFoundModem(char *pszBuf, size_t nCapacity, unsigned nPort, const char
 int FoundModemInitIndex(const char *pszEntry)
 {
     const char *p = pszEntry ? strrchr(pszEntry, '[') : nullptr;
-    return p ? atoi(p + 1) : 4;
+    return p ? int(strtol(p + 1, nullptr, 10)) : 4;
 }
 
 void CutFoundModemInit(char *pszEntry)

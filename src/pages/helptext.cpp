@@ -3,6 +3,7 @@
 #include "helptext.h"
 
 #include "../common/packed_tables.h"
+#include "../common/strutil.h"
 #include "../common/vendor.h"
 
 #include <cstring>
@@ -34,7 +35,7 @@ size_t BuildInstallHelpText(char *pszBuf, size_t nCapacity, const char *pszPort)
         size_t nSkip = 1;
         for (const auto &t : s_aTokens) {
             size_t n = strlen(t.pszToken);
-            if (strncmp(p, t.pszToken, n) == 0) {
+            if (StrStartsNoCase(p, t.pszToken)) {
                 pszValue = t.pszValue ? t.pszValue : pszPort;
                 nSkip = n;
             }

@@ -20,19 +20,6 @@
 namespace
 {
 
-const char NOTICE_32BIT[] =
-    "Velmora is a 32bit program and will only work on 32bit Windows Oporating Systems.\n\n"
-    "Quandermill also makes fax software for older Windows versions and for DOS. For "
-    "information about these products, contact Quandermill at " VLM_SUPPORT_PHONE
-    " or visit " VLM_PRODUCT_URL ".";
-
-const char PLATFORM_QUESTION[] =
-    "We auto detected and selected your Windows Platform or version. You changed to another "
-    "Platform. The Windows Platform that you selected is not the same as the one that was auto "
-    "detected. Selecting the wrong Windows Platform will cause the fax program to "
-    "malfunction.\n\nFor Tech-Support, Contact Quandermill " VLM_SUPPORT_PHONE
-    ".\n\nDo you want to use the Platform that you just selected?";
-
 // Radio button and log line per reference value, first matching row wins.
 const struct {
     unsigned nFrom;
@@ -133,15 +120,16 @@ void CPlatformPage::ChooseInstallationType()
     switch (int nButton = CheckedRadioButton()) {
     case I01_WIN_310_RB:
     case I01_WIN_311_RB:
-        ShowMessage(m_hWnd, NOTICE_32BIT, CAPTION_INSTALL, MB_OK | MB_ICONINFORMATION);
+        ShowMessageF(m_hWnd, CAPTION_INSTALL, MB_OK | MB_ICONINFORMATION, TextOf(TXT_NOTICE_32BIT),
+                     VLM_SUPPORT_PHONE, VLM_PRODUCT_URL);
         return;
     case I01_WIN_95_RB:
     case I01_WIN_NT3_RB:
     case I01_WIN_NT4_RB:
         nValue = Win95 + unsigned(nButton - I01_WIN_95_RB);
         if (nValue != s.byWinTypeAutoDetect &&
-            ShowMessage(m_hWnd, PLATFORM_QUESTION, CAPTION_INSTALL,
-                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+            ShowMessageF(m_hWnd, CAPTION_INSTALL, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                         TextOf(TXT_PLATFORM_QUESTION), VLM_SUPPORT_PHONE) != IDYES) {
             ResetRadioButtons();
             return;
         }

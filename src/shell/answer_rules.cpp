@@ -192,10 +192,8 @@ bool Checker::Keys(const char *pszKeys, int nKeys)
 
 bool Checker::Platform()
 {
-    static const char NOTICE_32BIT[] =
-        PRODUCT_NAME " is a 32bit program and will only work on 32bit Windows Oporating Systems.";
     if (StrEqualNoCase(Text(AnsPlatform), "Win310") || StrEqualNoCase(Text(AnsPlatform), "Win311"))
-        return Problem(AnsPlatform, "%s", NOTICE_32BIT);
+        return Problem(AnsPlatform, TextOf(TXT_S_IS_A_32BIT), PRODUCT_NAME);
     return Pick(AnsPlatform, s_aPlatforms, &m_a.nPlatform);
 }
 

@@ -100,12 +100,11 @@ int ExitCodeOf(INT_PTR nResult)
 int RefuseSecondRun()
 {
     const InstallSettingsRecord &s = InstallSettings;
-    if (!s.bSilent)
-        MessageBoxA(nullptr,
-                    "Another installation or uninstall of " PRODUCT_NAME
-                    " is running on this computer.\n\nPlease wait until it has ended, then start "
-                    "this one again.",
-                    CAPTION_INSTALL, MB_OK | MB_ICONWARNING);
+    if (!s.bSilent) {
+        char szText[256];
+        FormatN(szText, sizeof szText, TextOf(TXT_ANOTHER_RUN_S), PRODUCT_NAME);
+        MessageBoxA(nullptr, szText, CAPTION_INSTALL, MB_OK | MB_ICONWARNING);
+    }
     return s.bAnswerFile || s.bSilent ? EXIT_ANOTHER_RUN : 0;
 }
 
