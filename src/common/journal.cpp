@@ -19,7 +19,7 @@ namespace
 HANDLE s_hJournal = INVALID_HANDLE_VALUE;
 bool s_bActive = false, s_bBroken = false;
 JournalCover s_cover;
-char s_szTag[300] = JOURNAL_TAG_PLAIN;
+char s_szTag[300];       // empty: JOURNAL_TAG_PLAIN, kept out of the file's data
 JournalText s_installed; // the uninstall's copy
 
 void JournalPath(char *pszPath, size_t nCapacity)
@@ -401,7 +401,7 @@ bool JournalRecordChange(char cKind, const char *const *apszFields, int nFields)
     const char *apszAll[JOURNAL_MAX_FIELDS];
     if (nFields + 1 > JOURNAL_MAX_FIELDS)
         return false;
-    apszAll[0] = s_szTag;
+    apszAll[0] = s_szTag[0] ? s_szTag : JOURNAL_TAG_PLAIN;
     for (int i = 0; i < nFields; i++)
         apszAll[i + 1] = apszFields[i];
     if (!AppendRecord(s_hJournal, cKind, apszAll, nFields + 1)) {

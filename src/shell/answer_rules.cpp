@@ -379,7 +379,7 @@ bool CheckAnswers(const char *pszKeys, int nKeys, const AnswerTexts &texts,
                   unsigned long dwDriveMask, Answers *pAnswers, AnswerProblem *pProblem)
 {
     *pAnswers = Answers();
-    *pProblem = AnswerProblem();
+    pProblem->Clear();
     Checker checker(texts, pAnswers, pProblem);
     return checker.Keys(pszKeys ? pszKeys : "", nKeys) && checker.Values(dwDriveMask) &&
            checker.Combinations();

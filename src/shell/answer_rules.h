@@ -79,9 +79,13 @@ struct Answers {
     int nRestart = RestartNever;
 };
 
+// Made empty by its two first characters: the compiler would otherwise keep a
+// copy of the whole zeroed record in the program to start each one from.
 struct AnswerProblem {
-    char szKey[ANSWER_TEXT] = ""; // empty: the file itself
-    char szText[ANSWER_PROBLEM_SIZE] = "";
+    AnswerProblem() { Clear(); }
+    void Clear() { szKey[0] = szText[0] = '\0'; }
+    char szKey[ANSWER_TEXT]; // empty: the file itself
+    char szText[ANSWER_PROBLEM_SIZE];
 };
 
 const char *AnswerKeyName(int nKey);

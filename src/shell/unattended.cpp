@@ -90,7 +90,7 @@ bool ReadAnswers(AnswerProblem *pProblem)
                    ? nullptr
                    : fopen(pszFile, "rt");
     if (!fp) {
-        *pProblem = AnswerProblem();
+        pProblem->Clear();
         StrCopyN(pProblem->szText,
                  dwAttributes == INVALID_FILE_ATTRIBUTES     ? TextOf(TXT_THERE_IS_NO_SUCH)
                  : (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) ? "it is a folder"
