@@ -102,8 +102,13 @@ prepare() {
     elif ! reason=$(self_test); then
         echo "$reason" >"$cache/unavailable"
     fi
+    # Told while the lock is held: a prepare that waited removes the verdict
+    # when it gets the lock, and must not be taken for "emulated" meanwhile.
+    st=$(status)
+    local rc=$?
     flock -u 9
-    status
+    echo "$st"
+    return $rc
 }
 
 case "${1:-}" in
