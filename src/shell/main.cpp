@@ -132,13 +132,15 @@ void LogEnding()
 
 } // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR pszCmdLine, int)
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     // Before anything can load a DLL: none may come from the program's folder.
     RestrictDllSearch();
     InstallSettingsRecord &s = InstallSettings;
     InitDialogLook();
-    StrCopyN(s.szCmdLine, pszCmdLine, sizeof s.szCmdLine);
+    // Taken from the process's own: the C library's start-up of some builds
+    // takes a byte above 127 in the program's folder for a blank.
+    StrCopyN(s.szCmdLine, ArgumentsOf(GetCommandLineA()), sizeof s.szCmdLine);
     static CommandLine s_cmd;
     ParseCommandLine(s.szCmdLine, &s_cmd);
     s.runMode = s_cmd.mode;

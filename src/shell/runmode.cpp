@@ -90,6 +90,18 @@ RunMode ParseRunMode(const char *pszCmdLine)
     return RunFirstStage;
 }
 
+const char *ArgumentsOf(const char *pszCommandLine)
+{
+    const unsigned char *psz = reinterpret_cast<const unsigned char *>(pszCommandLine);
+    bool bQuoted = false;
+    for (; *psz > ' ' || (*psz && bQuoted); psz++)
+        if (*psz == '"')
+            bQuoted = !bQuoted;
+    while (*psz && *psz <= ' ')
+        psz++;
+    return reinterpret_cast<const char *>(psz);
+}
+
 void ParseCommandLine(const char *pszCmdLine, CommandLine *pCmd)
 {
     *pCmd = CommandLine();

@@ -50,6 +50,9 @@ struct CommandLine {
 };
 
 void ParseCommandLine(const char *pszCmdLine, CommandLine *pCmd);
+// The process's whole command line without the program's name, quoted or
+// not; a byte above 127 belongs to the name (a folder named in ANSI).
+const char *ArgumentsOf(const char *pszCommandLine);
 
 // "StartInstall /Answers="<file>"[ /Silent]": what the first stage hands to
 // the copy in the installation folder. -1 when it does not fit.

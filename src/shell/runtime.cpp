@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "runmode.h"
+
 // Allocation failure returns null; every caller checks.
 void *operator new(size_t nSize)
 {
@@ -87,19 +89,11 @@ extern "C" __attribute__((noreturn, force_align_arg_pointer)) void VlmStartup()
 {
     __asm__ volatile("fninit");
     __set_app_type(2); // a window program: the C library reports errors in a box
-    // The command line without the program's name, quoted or not (bytes
-    // above 127 belong to names).
-    unsigned char *psz = reinterpret_cast<unsigned char *>(GetCommandLineA());
-    bool bQuoted = false;
-    for (; *psz > ' ' || (*psz && bQuoted); psz++)
-        if (*psz == '"')
-            bQuoted = !bQuoted;
-    while (*psz && *psz <= ' ')
-        psz++;
     STARTUPINFOA si;
     si.cb = sizeof si;
     GetStartupInfoA(&si);
     int nShow = si.dwFlags & STARTF_USESHOWWINDOW ? si.wShowWindow : SW_SHOWDEFAULT;
     RunStaticConstructors();
-    exit(WinMain(GetModuleHandleA(nullptr), nullptr, reinterpret_cast<char *>(psz), nShow));
+    exit(WinMain(GetModuleHandleA(nullptr), nullptr,
+                 const_cast<char *>(ArgumentsOf(GetCommandLineA())), nShow));
 }

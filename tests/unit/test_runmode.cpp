@@ -26,6 +26,26 @@ TEST(ParseRunMode, WholeLineCaseInsensitive)
         EXPECT_EQ(ParseRunMode(c.pszCmdLine), c.mode) << "[" << c.pszCmdLine << "]";
 }
 
+// The program's name goes, as Windows writes it or as another program may:
+// quoted with blanks, unquoted with a byte above 127 (a folder named in the
+// ANSI code page), or alone.
+TEST(ArgumentsOf, SkipsTheProgramName)
+{
+    struct Case {
+        const char *pszLine, *pszArguments;
+    } cases[] = {
+        {"vlminst.exe ModemTester", "ModemTester"},
+        {"M:\\work\\v\xe9lo\\vlminst.exe ModemTester", "ModemTester"},
+        {"\"C:\\Program Files\\vlminst.exe\"  UnInstall2 /Silent", "UnInstall2 /Silent"},
+        {"\"C:\\a b\"\\vlminst.exe\tStartInstall", "StartInstall"},
+        {"vlminst.exe", ""},
+        {"\"C:\\unclosed quote ModemTester", ""},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_STREQ(ArgumentsOf(c.pszLine), c.pszArguments) << c.pszLine;
+}
+
 TEST(ParseCommandLine, UnattendedSwitches)
 {
     struct Case {
